@@ -6,6 +6,7 @@
 #include "app/session_end.h"
 #include "common/number_text.h"
 #include "control/control_fifo.h"
+#include "launch/jack_probe.h"
 
 #include <X11/Xlib.h>
 #include <cstdio>
@@ -33,6 +34,9 @@ null_log_handler(const gchar* /*domain*/,
 int
 main(int argc, char* argv[])
 {
+  // Started again as the JACK probe of a launch: probe, and end.
+  quillon::launch::run_jack_probe_if_asked();
+
   // The hot-key listener uses Xlib from a thread of its own.
   XInitThreads();
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdkmm/cursor.h>
 #include <glib/gi18n.h>
 #include <glibmm/miscutils.h>
 #include <gtk/gtk.h>
@@ -106,6 +107,15 @@ LV2PluginList::LV2PluginList()
 
   selection = tree_view.get_selection();
   presets.set_selection(selection);
+  // While a launch is checked and its host starts, the pointer says so.
+  presets.set_busy_handler([this](bool busy) {
+    if (const Glib::RefPtr<Gdk::Window> shown = get_window()) {
+      if (busy)
+        shown->set_cursor(Gdk::Cursor(Gdk::WATCH));
+      else
+        shown->set_cursor();
+    }
+  });
 
   connect_signals();
   show_all();
@@ -114,6 +124,7 @@ LV2PluginList::LV2PluginList()
 
 LV2PluginList::~LV2PluginList()
 {
+  presets.set_busy_handler({});
   // The two process-wide objects outlive the window: from now on they must
   // not reach it.
   if (control_fifo && control_fifo->window == this)

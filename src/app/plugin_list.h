@@ -18,6 +18,7 @@
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/separatormenuitem.h>
 #include <gtkmm/statusicon.h>
 #include <gtkmm/togglebutton.h>
 #include <gtkmm/treemodel.h>
@@ -25,6 +26,7 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 #include <lilv/lilv.h>
+#include <memory>
 #include <sigc++/connection.h>
 #include <unordered_map>
 #include <vector>
@@ -75,6 +77,9 @@ public:
   void close_window() override;
   void unselect_and_focus();
   void systray_menu(guint button, guint32 activate_time);
+  /// Puts the hosts started from here that still run at the top of the
+  /// tray menu, each stopping its host when chosen.
+  void fill_tray_hosts();
 
   // The window's shortcuts, wherever the focus is: they act on the press
   // and see the focused widget's own handling only when they pass a key on.
@@ -133,6 +138,8 @@ private:
   Gtk::TreeView tree_view;
   Gtk::Menu tray_menu;
   Gtk::MenuItem quit_item;
+  std::vector<std::unique_ptr<Gtk::MenuItem>> tray_host_items;
+  std::unique_ptr<Gtk::SeparatorMenuItem> tray_separator;
   int window_x = -1;
   int window_y = -1;
   int valid_count = 0;

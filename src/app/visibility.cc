@@ -4,8 +4,10 @@
 #include "app/desktop_hints.h"
 #include "app/plugin_list.h"
 #include "app/window_toggle.h"
+#include "catalogue/text_rules.h"
 
 #include <gdkmm/window.h>
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 
 namespace quillon {
@@ -102,8 +104,39 @@ LV2PluginList::hide_window()
 void
 LV2PluginList::systray_menu(guint /*button*/, guint32 /*activate_time*/)
 {
+  fill_tray_hosts();
   tray_menu.show_all();
   tray_menu.popup(2, gtk_get_current_event_time());
+}
+
+void
+LV2PluginList::fill_tray_hosts()
+{
+  for (const auto& item : tray_host_items)
+    tray_menu.remove(*item);
+  tray_host_items.clear();
+  if (tray_separator) {
+    tray_menu.remove(*tray_separator);
+    tray_separator.reset();
+  }
+  const std::vector<launch::RunningHost> running = presets.running_hosts();
+  if (running.empty())
+    return;
+  int position = 0;
+  for (const launch::RunningHost& host : running) {
+    auto item = std::make_unique<Gtk::MenuItem>(
+      Glib::ustring::compose("%1 (%2)",
+                             catalogue::valid_text(host.plugin.c_str()),
+                             catalogue::valid_text(host.host.c_str())),
+      false);
+    item->set_tooltip_text(_("Stop this plugin"));
+    item->signal_activate().connect(
+      [this, pid = host.pid] { presets.stop_host(pid); });
+    tray_menu.insert(*item, position++);
+    tray_host_items.push_back(std::move(item));
+  }
+  tray_separator = std::make_unique<Gtk::SeparatorMenuItem>();
+  tray_menu.insert(*tray_separator, position);
 }
 
 } // namespace quillon

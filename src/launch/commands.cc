@@ -73,17 +73,32 @@ command_tail(const std::string& uri)
 }
 
 std::string
+host_command(const std::string& interpreter)
+{
+  const std::string program = host_program(interpreter);
+  const bool console =
+    program == "jalv" || (program.size() > 5 &&
+                          program.compare(program.size() - 5, 5, "/jalv") == 0);
+  if (!console || (" " + interpreter + " ").find(" -i ") != std::string::npos)
+    return interpreter;
+  return interpreter + " -i";
+}
+
+std::string
 launch_command(const std::string& interpreter, const std::string& tail)
 {
-  return interpreter + tail;
+  return host_command(interpreter) + tail;
 }
 
 std::string
 preset_command(const std::string& interpreter,
                const std::string& tail,
-               const std::string& state_path)
+               const std::string& state_path,
+               StateArgument argument)
 {
-  return interpreter + " -l " + shell_path(state_path) + tail;
+  if (argument == StateArgument::positional)
+    return host_command(interpreter) + " " + shell_path(state_path) + " & ";
+  return host_command(interpreter) + " -l " + shell_path(state_path) + tail;
 }
 
 std::string

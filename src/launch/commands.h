@@ -2,6 +2,8 @@
 
 // The texts handed to the shell.
 
+#include "launch/host_kind.h"
+
 #include <string>
 
 namespace quillon::launch {
@@ -32,16 +34,25 @@ shell_path(const std::string& path);
 std::string
 command_tail(const std::string& uri);
 
-/// Starts the plugin without a preset: `interpreter` + `tail`.
+/// The host command as it is started: the console host "jalv" gets "-i",
+/// so that with no terminal to read it keeps running instead of ending at
+/// the end of its input.
+std::string
+host_command(const std::string& interpreter);
+
+/// Starts the plugin without a preset: the host command + `tail`.
 std::string
 launch_command(const std::string& interpreter, const std::string& tail);
 
-/// Starts the plugin with the state file: `interpreter` + " -l " +
-/// `state_path` + `tail`.
+/// Starts the plugin with the state file, as the host takes it: the host
+/// command + " -l " + `state_path` + `tail` (jalv 1.6), or the host
+/// command + " " + `state_path` + " & " (jalv 1.8 and later, where the
+/// state names its plugin and is the one positional argument).
 std::string
 preset_command(const std::string& interpreter,
                const std::string& tail,
-               const std::string& state_path = state_file_path);
+               const std::string& state_path = state_file_path,
+               StateArgument argument = StateArgument::load_option);
 
 /// `command` without the final "& " that puts it in the background: the
 /// program starts the job itself, so that it can watch it.

@@ -4,6 +4,7 @@
 #include "common/diagnostics.h"
 #include "launch/checked_file.h"
 #include "launch/commands.h"
+#include "launch/host_files.h"
 #include "launch/host_search.h"
 
 #include <fcntl.h>
@@ -63,11 +64,14 @@ read_host_list()
 void
 LV2PluginList::find_hosts()
 {
-  const launch::HostList hosts = launch::parse_host_list(read_host_list());
+  const launch::HostList hosts = launch::parse_host_list(
+    read_host_list(),
+    launch::read_chosen_host(launch::state_directory()).value_or(""));
   for (const std::string& entry : hosts.entries)
     host_combo.append(entry);
   if (hosts.active >= 0)
     host_combo.set_active(hosts.active);
+  presets.set_hosts(hosts.entries);
   presets.set_interpreter(host_combo.get_active_text());
 }
 
@@ -75,6 +79,9 @@ void
 LV2PluginList::on_host_changed()
 {
   presets.set_interpreter(host_combo.get_active_text());
+  // Kept for the next start; a file that cannot be written costs only that.
+  (void)launch::save_chosen_host(launch::state_directory(),
+                                 host_combo.get_active_text().raw());
 }
 
 } // namespace quillon

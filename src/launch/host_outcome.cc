@@ -1,18 +1,82 @@
 #include "launch/host_outcome.h"
 
+#include <algorithm>
+#include <cctype>
+#include <glib/gi18n.h>
 #include <sys/wait.h>
 
 namespace quillon::launch {
 
-bool
-launch_failed(long long elapsed_ms, int wait_status)
+namespace {
+
+struct CauseWords
 {
-  if (elapsed_ms < quick_end_ms)
-    return true;
+  FailureCause cause;
+  const char* words; ///< in lower case; output is compared without case
+};
+
+// The words of jalv 1.6 to 1.10, of libjack and of the dynamic linker.
+const CauseWords cause_words[] = {
+  { FailureCause::option, "unknown option" },
+  { FailureCause::option, "unrecognized option" },
+  { FailureCause::option, "invalid option" },
+  { FailureCause::option, "cannot parse integer value" },
+  { FailureCause::state, "failed to load state" },
+  { FailureCause::state, "failed to parse state" },
+  { FailureCause::state, "cannot load state" },
+  { FailureCause::no_audio, "failed to connect to audio system" },
+  { FailureCause::no_audio, "jack server is not running" },
+  { FailureCause::no_audio, "cannot connect to jack" },
+  { FailureCause::plugin, "failed to instantiate" },
+  { FailureCause::plugin, "cannot open shared object file" },
+  { FailureCause::plugin, "error while loading shared libraries" },
+  { FailureCause::plugin, "failed to open library" },
+  { FailureCause::plugin, "failed to find plugin" },
+};
+
+} // namespace
+
+FailureCause
+failure_cause(const std::string& output)
+{
+  std::string lower(output);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
+  for (const CauseWords& entry : cause_words)
+    if (lower.find(entry.words) != std::string::npos)
+      return entry.cause;
+  return FailureCause::unknown;
+}
+
+bool
+launch_failed(long long elapsed_ms, int wait_status, FailureCause cause)
+{
   if (elapsed_ms >= watched_ms)
     return false;
-  return WIFSIGNALED(wait_status) ||
+  return cause != FailureCause::unknown || WIFSIGNALED(wait_status) ||
          (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) != 0);
+}
+
+std::string
+cause_sentence(FailureCause cause)
+{
+  switch (cause) {
+    case FailureCause::no_audio:
+      return _("It found no audio server to play through: start PipeWire or "
+               "a JACK server, then start the plugin again.");
+    case FailureCause::plugin:
+      return _("The plugin itself would not start: it may be damaged, or a "
+               "library it needs is missing.");
+    case FailureCause::state:
+      return _("It could not read the preset it was given.");
+    case FailureCause::option:
+      return _("It did not understand how it was called: it may be a jalv "
+               "version that quillon does not know yet.");
+    case FailureCause::unknown:
+      break;
+  }
+  return {};
 }
 
 OutputTail::OutputTail(std::size_t lines_kept, std::size_t line_bytes)

@@ -9,17 +9,40 @@
 
 namespace quillon::launch {
 
-/// A host that ends sooner than this after its start failed, whatever its
-/// status: a running plugin is not left that fast.
-constexpr long long quick_end_ms = 3000;
 /// A host that ends with a failure status or a signal sooner than this
 /// after its start failed; later it is taken for a plugin the user closed.
 constexpr long long watched_ms = 15000;
+/// A host has settled once its first window is up or this time has passed:
+/// failure words printed until then tell a failed start.
+constexpr long long settle_ms = 10000;
+
+/// Why a host failed, read from its own words.
+enum class FailureCause
+{
+  unknown,
+  no_audio, ///< it found no audio server
+  plugin,   ///< the plugin would not load or instantiate
+  state,    ///< it could not read the state it was given
+  option    ///< it did not know an option it was given
+};
+
+/// The cause that `output` names, the first found in this order: option,
+/// state, no audio, plugin.
+FailureCause
+failure_cause(const std::string& output);
 
 /// Whether a host that ended `elapsed_ms` after its start with the wait
-/// status `wait_status` (as waitpid gives it) counts as a failed launch.
+/// status `wait_status` (as waitpid gives it) counts as a failed launch:
+/// a failure status or a signal within the watch, or, within it too, failure
+/// words printed before the host settled (`cause`). A host that ends well
+/// is a plugin the user closed, however soon.
 bool
-launch_failed(long long elapsed_ms, int wait_status);
+launch_failed(long long elapsed_ms, int wait_status, FailureCause cause);
+
+/// The one plain sentence a failure message begins with; empty for an
+/// unknown cause.
+std::string
+cause_sentence(FailureCause cause);
 
 /// The last lines of what a host printed, bounded in lines and in bytes
 /// per line, however much it prints and whatever bytes it sends.

@@ -2,6 +2,7 @@
 
 #include "catalogue/lv2_path.h"
 #include "common/posix_io.h"
+#include "launch/host_files.h"
 #include "launch/host_outcome.h"
 
 #include <cerrno>
@@ -24,64 +25,75 @@ struct HostRunner::Job
   std::string plugin;
   GPid pid = 0;
   gint64 started_us = 0;
-  int output_fd = -1;
-  guint output_source = 0;
+  HostLog log;
+  off_t read_offset = 0;
+  guint follow_source = 0;
   guint child_source = 0;
+  guint settle_source = 0;
   bool ended = false;
+  bool settled = false;
+  bool stopping = false;
+  int wait_status = 0;
+  FailureCause cause = FailureCause::unknown;
   OutputTail tail;
 
   ~Job()
   {
-    if (output_source)
-      g_source_remove(output_source);
-    if (child_source)
-      g_source_remove(child_source);
-    if (output_fd >= 0)
-      close(output_fd);
+    for (const guint source : { follow_source, child_source, settle_source })
+      if (source)
+        g_source_remove(source);
   }
+
+  /// Reads up to `limit` new bytes of the log; false once it is read to
+  /// its end (or cannot be read).
+  bool follow(std::size_t limit)
+  {
+    char buffer[16384];
+    std::size_t done = 0;
+    bool more = true;
+    while (more && done < limit) {
+      const ssize_t n = pread(log.fd.get(), buffer, sizeof buffer, read_offset);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0) {
+        more = false;
+        break;
+      }
+      read_offset += n;
+      // Passed on to our standard error; a broken one is not our worry.
+      (void)write_all(STDERR_FILENO, buffer, static_cast<std::size_t>(n));
+      tail.add(buffer, static_cast<std::size_t>(n));
+      done += static_cast<std::size_t>(n);
+    }
+    // Words that tell a failed start count until the host has settled.
+    if (done > 0 && !settled && cause == FailureCause::unknown)
+      cause = failure_cause(tail.text());
+    return more;
+  }
+
+  /// The main loop's turn to read the log; once the host has ended and its
+  /// log is read, the job is finished.
+  static gboolean follow_log(gpointer data);
 };
 
 namespace {
 
-/// How much one wake-up reads before the main loop gets its turn again.
-constexpr std::size_t read_per_wakeup = 256 * 1024;
-
-/// Reads what the pipe holds now; false once it is at its end or broken.
-bool
-read_output(HostRunner::Job& job, std::size_t limit)
-{
-  char buffer[16384];
-  std::size_t done = 0;
-  while (done < limit) {
-    const ssize_t n = read_some(job.output_fd, buffer, sizeof buffer);
-    if (n > 0) {
-      // Passed on to our standard error; a broken one is not our worry.
-      (void)write_all(STDERR_FILENO, buffer, static_cast<std::size_t>(n));
-      job.tail.add(buffer, static_cast<std::size_t>(n));
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      return false;
-    } else {
-      return errno == EAGAIN || errno == EWOULDBLOCK;
-    }
-  }
-  return true;
-}
+/// How much one turn of the main loop reads of a log.
+constexpr std::size_t read_per_turn = 1024 * 1024;
+/// How often a running host's log is looked at.
+constexpr guint follow_interval_ms = 100;
 
 /// Runs in the child between fork and exec: only async-signal-safe calls.
 void
 prepare_child(gpointer /*data*/)
 {
   // Its own session: no hang-up or terminal signal meant for us reaches
-  // it, and it is not ended along with us.
+  // it, it is not ended along with us, and it can be stopped as a group.
   setsid();
-  // Once we have ended nobody reads its output; a write then fails instead
-  // of killing the host.
-  signal(SIGPIPE, SIG_IGN);
 }
 
 char**
-host_environment()
+host_environment(const std::vector<std::string>& changes)
 {
   char** environment = g_get_environ();
   char* current_dir = g_get_current_dir();
@@ -90,18 +102,44 @@ host_environment()
     environment =
       g_environ_setenv(environment, "LV2_PATH", path->c_str(), TRUE);
   g_free(current_dir);
+  for (const std::string& change : changes) {
+    const auto equals = change.find('=');
+    if (equals != std::string::npos)
+      environment = g_environ_setenv(environment,
+                                     change.substr(0, equals).c_str(),
+                                     change.c_str() + equals + 1,
+                                     TRUE);
+  }
   return environment;
 }
 
 } // namespace
 
-HostRunner::HostRunner(FailureHandler handler)
-  : on_failure(std::move(handler))
+gboolean
+HostRunner::Job::follow_log(gpointer data)
+{
+  auto* job = static_cast<Job*>(data);
+  if (job->follow(read_per_turn) || !job->ended)
+    return G_SOURCE_CONTINUE;
+  job->follow_source = 0;
+  job->runner->finish(job);
+  return G_SOURCE_REMOVE;
+}
+
+HostRunner::HostRunner(FailureHandler failure_handler,
+                       ChangeHandler change_handler)
+  : on_failure(std::move(failure_handler))
+  , on_change(std::move(change_handler))
 {
 }
 
 HostRunner::~HostRunner()
 {
+  // Hosts being stopped are not left to ignore it.
+  for (const Stopping& pending : stopping) {
+    g_source_remove(pending.source);
+    kill(-pending.session, SIGKILL);
+  }
   // Hosts that still run are no longer watched, but they are still reaped
   // if the main loop runs on, so that none is left a zombie.
   for (const std::unique_ptr<Job>& job : jobs) {
@@ -117,27 +155,27 @@ HostRunner::~HostRunner()
 void
 HostRunner::start(const std::string& command,
                   const std::string& host,
-                  const std::string& plugin)
+                  const std::string& plugin,
+                  const std::vector<std::string>& environment_changes)
 {
   auto job = std::make_unique<Job>();
   job->runner = this;
   job->host = host;
   job->plugin = plugin;
-
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    on_failure({ host, plugin, -1, std::strerror(errno) });
+  const std::string log_dir = state_directory();
+  prune_host_logs(log_dir, kept_host_logs - 1);
+  job->log = open_host_log(log_dir);
+  if (!job->log.fd) {
+    on_failure(
+      { host, plugin, -1, std::strerror(errno), FailureCause::unknown, {} });
     return;
   }
-  // Room for a burst of output while the main loop is busy; best effort.
-  (void)fcntl(pipe_fds[0], F_SETPIPE_SZ, 1 << 20);
-  (void)fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
 
   char* argv[] = { const_cast<char*>("/bin/sh"),
                    const_cast<char*>("-c"),
                    const_cast<char*>(command.c_str()),
                    nullptr };
-  char** environment = host_environment();
+  char** environment = host_environment(environment_changes);
   GError* error = nullptr;
   const gboolean spawned = g_spawn_async_with_pipes_and_fds(
     nullptr,
@@ -147,8 +185,8 @@ HostRunner::start(const std::string& command,
     prepare_child,
     nullptr,
     -1,
-    pipe_fds[1],
-    pipe_fds[1],
+    job->log.fd.get(),
+    job->log.fd.get(),
     nullptr,
     nullptr,
     0,
@@ -158,30 +196,24 @@ HostRunner::start(const std::string& command,
     nullptr,
     &error);
   g_strfreev(environment);
-  close(pipe_fds[1]);
   if (!spawned) {
-    close(pipe_fds[0]);
     const std::string reason = error ? error->message : "";
     g_clear_error(&error);
-    on_failure({ host, plugin, -1, reason });
+    on_failure(
+      { host, plugin, -1, reason, FailureCause::unknown, job->log.path });
     return;
   }
   job->started_us = g_get_monotonic_time();
-  job->output_fd = pipe_fds[0];
 
   Job* watched_job = job.get();
-  job->output_source = g_unix_fd_add(
-    job->output_fd,
-    GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
-    [](gint, GIOCondition, gpointer data) -> gboolean {
+  job->follow_source =
+    g_timeout_add(follow_interval_ms, Job::follow_log, watched_job);
+  job->settle_source = g_timeout_add(
+    static_cast<guint>(settle_ms),
+    [](gpointer data) -> gboolean {
       auto* current = static_cast<Job*>(data);
-      if (read_output(*current, read_per_wakeup))
-        return G_SOURCE_CONTINUE;
-      current->output_source = 0;
-      close(current->output_fd);
-      current->output_fd = -1;
-      if (current->ended)
-        current->runner->finish(current);
+      current->settle_source = 0;
+      current->runner->settle(current->pid);
       return G_SOURCE_REMOVE;
     },
     watched_job);
@@ -192,30 +224,105 @@ HostRunner::start(const std::string& command,
       g_spawn_close_pid(pid);
       current->child_source = 0;
       current->ended = true;
-      const long long elapsed_ms =
-        (g_get_monotonic_time() - current->started_us) / 1000;
-      // What the host printed last is in the pipe already: read it now,
-      // so that its last words are in the message.
-      if (current->output_fd >= 0)
-        (void)read_output(*current, 16 * read_per_wakeup);
-      if (launch_failed(elapsed_ms, wait_status))
-        current->runner->on_failure({ current->host,
-                                      current->plugin,
-                                      wait_status,
-                                      current->tail.text() });
-      // A child of the host may still hold the pipe: read on until it ends.
-      if (current->output_fd < 0)
-        current->runner->finish(current);
+      current->wait_status = wait_status;
+      // What it printed last is in the log already: read it to the end at
+      // once, a part each turn of the loop, so that its last words are in
+      // the message.
+      if (current->follow_source)
+        g_source_remove(current->follow_source);
+      current->follow_source = g_idle_add(Job::follow_log, current);
     },
     watched_job);
   jobs.push_back(std::move(job));
 }
 
+std::vector<RunningHost>
+HostRunner::running() const
+{
+  std::vector<RunningHost> result;
+  for (const std::unique_ptr<Job>& job : jobs)
+    if (!job->ended && !job->stopping)
+      result.push_back({ job->pid, job->host, job->plugin });
+  return result;
+}
+
+void
+HostRunner::stop(pid_t pid)
+{
+  for (const std::unique_ptr<Job>& job : jobs) {
+    if (job->pid != pid || job->ended || job->stopping)
+      continue;
+    job->stopping = true;
+    job->settled = true;
+    // The whole session: the shell that started the host, the host and
+    // what it started. A host that ignores SIGTERM is killed later, even
+    // when the shell that started it has ended by then.
+    kill(-job->pid, SIGTERM);
+    stopping.push_back({ this, job->pid, 0 });
+    Stopping& pending = stopping.back();
+    pending.source = g_timeout_add(
+      stop_grace_ms,
+      [](gpointer data) -> gboolean {
+        auto* current = static_cast<Stopping*>(data);
+        kill(-current->session, SIGKILL);
+        current->runner->stopping.remove_if(
+          [current](const Stopping& entry) { return &entry == current; });
+        return G_SOURCE_REMOVE;
+      },
+      &pending);
+    changed();
+    return;
+  }
+}
+
+std::vector<pid_t>
+HostRunner::unsettled() const
+{
+  std::vector<pid_t> result;
+  for (const std::unique_ptr<Job>& job : jobs)
+    if (!job->ended && !job->settled)
+      result.push_back(job->pid);
+  return result;
+}
+
+void
+HostRunner::settle(pid_t pid)
+{
+  for (const std::unique_ptr<Job>& job : jobs) {
+    if (job->pid != pid || job->settled)
+      continue;
+    job->settled = true;
+    changed();
+  }
+}
+
+void
+HostRunner::changed() const
+{
+  if (on_change)
+    on_change();
+}
+
 void
 HostRunner::finish(Job* job)
 {
+  const long long elapsed_ms =
+    (g_get_monotonic_time() - job->started_us) / 1000;
+  if (!job->stopping &&
+      launch_failed(elapsed_ms, job->wait_status, job->cause)) {
+    const std::string output = job->tail.text();
+    const FailureCause cause =
+      job->cause != FailureCause::unknown ? job->cause : failure_cause(output);
+    on_failure({ job->host,
+                 job->plugin,
+                 job->wait_status,
+                 output,
+                 cause,
+                 job->log.path });
+  }
   jobs.remove_if(
     [job](const std::unique_ptr<Job>& owned) { return owned.get() == job; });
+  changed();
 }
 
 std::string

@@ -1,13 +1,18 @@
 #pragma once
 
 // Starting hosts and watching them: each launch runs through /bin/sh in a
-// session of its own, with what it prints passed on to our standard error
-// and its last lines kept, until it ends or the watch is over.
+// session of its own. What it prints goes to a log file of its own, which
+// is followed while the program runs (passed on to our standard error, its
+// last lines kept): a host never writes into a pipe that ends with us.
+
+#include "launch/host_outcome.h"
 
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace quillon::launch {
 
@@ -18,37 +23,77 @@ struct HostFailure
   std::string plugin;  ///< what was launched, for the user
   int wait_status = 0; ///< as waitpid gives it; -1 when it never started
   std::string output;  ///< the last lines the host printed (raw bytes)
+  FailureCause cause = FailureCause::unknown;
+  std::string log_path; ///< where all it printed is kept; may be empty
+};
+
+/// A host that was started and still runs.
+struct RunningHost
+{
+  pid_t pid = 0;
+  std::string host;
+  std::string plugin;
 };
 
 class HostRunner
 {
 public:
   using FailureHandler = std::function<void(const HostFailure&)>;
+  using ChangeHandler = std::function<void()>;
 
-  explicit HostRunner(FailureHandler on_failure);
+  /// `on_change` runs when a host ends or settles (its first window is up,
+  /// or the settling time is over).
+  explicit HostRunner(FailureHandler on_failure, ChangeHandler on_change = {});
   /// Stops watching. Hosts still running go on: they are in sessions of
-  /// their own, and a write to the closed pipe fails instead of killing.
+  /// their own and write to their log files. Hosts being stopped are
+  /// killed now.
   ~HostRunner();
   HostRunner(const HostRunner&) = delete;
   HostRunner& operator=(const HostRunner&) = delete;
 
   /// Hands `command` to /bin/sh, without waiting for it. Standard input is
-  /// /dev/null; LV2_PATH is given in the absolute form the program read.
-  /// A host that cannot be started at all is reported as failed.
+  /// /dev/null; LV2_PATH is given in the absolute form the program read;
+  /// `environment_changes` ("NAME=value") are made on top. A host that
+  /// cannot be started at all is reported as failed.
   void start(const std::string& command,
              const std::string& host,
-             const std::string& plugin);
+             const std::string& plugin,
+             const std::vector<std::string>& environment_changes = {});
 
-  /// Hosts started and not yet reaped, or whose output is still open.
+  /// The hosts that run, in the order of their start; hosts being stopped
+  /// are left out.
+  std::vector<RunningHost> running() const;
+  /// Ends the host `pid` and what it started: SIGTERM, then SIGKILL when it
+  /// still runs after `stop_grace_ms`. Its end is no failure.
+  void stop(pid_t pid);
+  static constexpr int stop_grace_ms = 3000;
+
+  /// The hosts that run and have not settled yet.
+  std::vector<pid_t> unsettled() const;
+  /// The host's first window is up.
+  void settle(pid_t pid);
+
+  /// Hosts started and not yet finished with.
   std::size_t watched() const { return jobs.size(); }
 
   struct Job;
 
 private:
   void finish(Job* job);
+  void changed() const;
+
+  /// A session that was asked to end and is killed when its time is up.
+  struct Stopping
+  {
+    HostRunner* runner;
+    pid_t session;
+    unsigned source;
+  };
 
   FailureHandler on_failure;
+  ChangeHandler on_change;
   std::list<std::unique_ptr<Job>> jobs;
+  std::list<Stopping> stopping;
 };
 
 /// A diagnostic text for a wait status: "exit status 1", "signal 11".

@@ -27,7 +27,7 @@ const char* const preferred_hosts[] = { "jalv.gtk", "jalv.gtk3", "jalv.gtkmm",
 } // namespace
 
 HostList
-parse_host_list(const std::string& text)
+parse_host_list(const std::string& text, const std::string& remembered)
 {
   HostList hosts;
   std::unordered_set<std::string> seen;
@@ -49,6 +49,13 @@ parse_host_list(const std::string& text)
   if (hosts.entries.empty())
     return hosts;
   hosts.active = 0;
+  const auto chosen =
+    std::find(hosts.entries.begin(), hosts.entries.end(), remembered);
+  if (!remembered.empty() && chosen != hosts.entries.end()) {
+    hosts.active =
+      static_cast<int>(std::distance(hosts.entries.begin(), chosen));
+    return hosts;
+  }
   for (const char* const preferred : preferred_hosts) {
     const auto found =
       std::find(hosts.entries.begin(), hosts.entries.end(), preferred);
@@ -59,6 +66,17 @@ parse_host_list(const std::string& text)
     }
   }
   return hosts;
+}
+
+std::string
+host_for_presets(const std::vector<std::string>& entries,
+                 const std::string& current)
+{
+  for (const char* const host : { "jalv.gtk", "jalv.gtk3", "jalv -s" })
+    if (host != current &&
+        std::find(entries.begin(), entries.end(), host) != entries.end())
+      return host;
+  return {};
 }
 
 } // namespace quillon::launch

@@ -31,11 +31,19 @@ struct HostList
 /// at its first place: PATH often names one directory twice (/bin and
 /// /usr/bin on a merged system).
 ///
-/// The active entry is "jalv.gtk" when there is one; otherwise the first of
-/// "jalv.gtk3", "jalv.gtkmm", "jalv.qt6", "jalv.qt5" and "jalv -s" that is
-/// present, in that order of preference (GUI hosts first, the console host
-/// last); otherwise the first entry.
+/// The active entry is `remembered` (the host chosen at the last run) when
+/// it is among them; otherwise "jalv.gtk" when there is one; otherwise the
+/// first of "jalv.gtk3", "jalv.gtkmm", "jalv.qt6", "jalv.qt5" and "jalv -s"
+/// that is present, in that order of preference (GUI hosts first, the
+/// console host last); otherwise the first entry.
 HostList
-parse_host_list(const std::string& text);
+parse_host_list(const std::string& text, const std::string& remembered = {});
+
+/// A host of `entries` other than `current` that loads presets in every
+/// jalv version: the first of "jalv.gtk", "jalv.gtk3" and "jalv -s" found;
+/// empty when there is none.
+std::string
+host_for_presets(const std::vector<std::string>& entries,
+                 const std::string& current);
 
 } // namespace quillon::launch

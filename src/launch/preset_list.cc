@@ -2,6 +2,7 @@
 
 #include "launch/preset_list.h"
 
+#include "catalogue/cache_file.h"
 #include "catalogue/text_rules.h"
 #include "common/diagnostics.h"
 #include "common/lilv_ptr.h"
@@ -28,7 +29,11 @@ PresetList::Presets::Presets()
 PresetList::PresetList()
   : list_store(Gtk::ListStore::create(columns))
   , hosts(
-      [this](const launch::HostFailure& failure) { report_failure(failure); })
+      [this](const launch::HostFailure& failure) { report_failure(failure); },
+      [this] { update_busy(); })
+  , host_kinds(catalogue::cache_directory().empty()
+                 ? std::string()
+                 : catalogue::cache_directory() + "/hosts")
   , state_path(launch::state_file_path)
 {
   list_store->set_sort_column(columns.label, Gtk::SORT_ASCENDING);
@@ -36,6 +41,7 @@ PresetList::PresetList()
 
 PresetList::~PresetList()
 {
+  window_watch.disconnect();
   pending_release.disconnect();
   delete open_menu;
   launch::urid_table().clear();
@@ -113,57 +119,8 @@ void
 PresetList::on_default_activate(Gtk::Menu* menu, Glib::ustring tail)
 {
   unselect_plugin();
-  launch(launch::launch_command(interpreter.raw(), tail.raw()), plugin_name);
+  launch(tail.raw(), plugin_name, {});
   close_menu(menu);
-}
-
-bool
-PresetList::host_chosen()
-{
-  if (!interpreter.empty())
-    return true;
-  diagnostic(_("quillon: no LV2 host of the jalv family was found in PATH; "
-               "Debian's package jalv provides one\n"));
-  messages.show(_("No LV2 host found"),
-                _("No LV2 host of the jalv family (jalv, jalv.gtk3, "
-                  "jalv.qt5, ...) was found in PATH, so the plugin cannot "
-                  "be started.\n\nOn Debian, the package \u201cjalv\u201d "
-                  "provides one: sudo apt install jalv"));
-  return false;
-}
-
-void
-PresetList::launch(const std::string& command, const std::string& what)
-{
-  if (!host_chosen())
-    return;
-  if (!launch::shell_available())
-    return;
-  // The job runs in the background, watched, so that a host that fails at
-  // once does not look like a launch that worked.
-  hosts.start(launch::foreground_command(command), interpreter.raw(), what);
-}
-
-void
-PresetList::report_failure(const launch::HostFailure& failure)
-{
-  const std::string status = launch::status_text(failure.wait_status);
-  diagnostic(_("quillon: the host \"%s\" failed to start %s: %s\n"),
-             failure.host.c_str(),
-             failure.plugin.c_str(),
-             status.c_str());
-  const Glib::ustring primary =
-    Glib::ustring::compose(_("The host \u201c%1\u201d could not start %2"),
-                           catalogue::valid_text(failure.host.c_str()),
-                           catalogue::valid_text(failure.plugin.c_str()));
-  const Glib::ustring output = catalogue::valid_text(failure.output.c_str());
-  Glib::ustring secondary = Glib::ustring::compose(
-    _("It ended soon after its start: %1."), Glib::ustring(status));
-  if (output.empty())
-    secondary += "\n\n" + Glib::ustring(_("It printed nothing."));
-  else
-    secondary += "\n\n" + Glib::ustring(_("Its last words:")) + "\n" + output;
-  messages.show(primary, secondary);
 }
 
 void

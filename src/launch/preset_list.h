@@ -1,8 +1,12 @@
 #pragma once
 
+#include "launch/audio_server.h"
+#include "launch/bounded_run.h"
+#include "launch/host_kind.h"
 #include "launch/host_runner.h"
 #include "launch/message_windows.h"
 
+#include <functional>
 #include <gdk/gdk.h>
 #include <glibmm/ustring.h>
 #include <gtkmm/liststore.h>
@@ -10,8 +14,12 @@
 #include <gtkmm/treemodel.h>
 #include <gtkmm/treeselection.h>
 #include <lilv/lilv.h>
+#include <list>
+#include <memory>
+#include <optional>
 #include <sigc++/connection.h>
 #include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -62,6 +70,26 @@ public:
 
   /// The host command that starts the plugins: the host drop-down's text.
   void set_interpreter(const Glib::ustring& host) { interpreter = host; }
+  /// The hosts of the drop-down, to name one that loads presets.
+  void set_hosts(std::vector<std::string> found)
+  {
+    hosts_found = std::move(found);
+  }
+  /// Told whether the pointer should show that a launch is under way: from
+  /// the choice until the host's first window is up, it failed, or the
+  /// settling time is over.
+  void set_busy_handler(std::function<void(bool)> handler)
+  {
+    busy_handler = std::move(handler);
+  }
+
+  /// The hosts started from here that still run.
+  std::vector<launch::RunningHost> running_hosts() const
+  {
+    return hosts.running();
+  }
+  /// Ends a host that was started from here.
+  void stop_host(pid_t pid) { hosts.stop(pid); }
   /// The plugin list's selection, which every launch clears.
   void set_selection(const Glib::RefPtr<Gtk::TreeSelection>& plugins)
   {
@@ -79,11 +107,48 @@ private:
   /// The started hosts that are watched, and the windows of failed ones.
   launch::HostRunner hosts;
   MessageWindows messages;
+  std::vector<std::string> hosts_found;
+  std::function<void(bool)> busy_handler;
+  bool busy = false;
+  /// Looks for the first windows of hosts that have not settled.
+  sigc::connection window_watch;
+  /// What was learnt of each host program's way to take a state.
+  launch::HostKindCache host_kinds;
 
-  /// Starts `command` in the chosen host, watched; `what` names the plugin
-  /// (and preset) for the user. With no host chosen nothing is run and the
-  /// user is told.
-  void launch(const std::string& command, const std::string& what);
+  /// A launch whose checks are under way: the audio server, and for a
+  /// preset how the host takes it.
+  struct Launch
+  {
+    std::string interpreter;
+    std::string tail;
+    std::string plugin;
+    std::string preset; ///< the preset's label; empty for "Default"
+    std::optional<bool> jack_answers;
+    std::optional<launch::StateArgument> state_argument;
+    std::unique_ptr<launch::BoundedRun> jack_probe;
+    std::unique_ptr<launch::BoundedRun> help_probe;
+  };
+  std::list<std::unique_ptr<Launch>> launches;
+
+  /// Starts the checks of a launch in the chosen host; it goes on in
+  /// proceed() once they are done. With no host chosen nothing is run
+  /// and the user is told.
+  void launch(const std::string& tail,
+              const std::string& plugin,
+              const std::string& preset);
+  /// Learns how the launch's host takes a state, from the cache or from
+  /// its help text.
+  void learn_state_argument(Launch& request);
+  /// Starts the host when the checks allow it, or tells why not.
+  void proceed(Launch* request);
+  /// What a launch names for the user: the plugin, and its preset.
+  static std::string launch_text(const std::string& plugin,
+                                 const std::string& preset);
+  void report_audio(launch::AudioSetup setup, const std::string& what);
+  void report_no_state(const std::string& host, const std::string& what);
+  /// Shows the pointer busy while launches are checked or hosts settle.
+  void update_busy();
+  bool look_for_host_windows();
 
   /// Has lilv build the preset's state and writes it to the state file.
   bool write_preset_state(LilvWorld* world,

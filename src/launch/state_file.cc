@@ -35,10 +35,7 @@ PresetList::on_preset_activate(Gtk::Menu* menu,
     return;
   }
   unselect_plugin();
-  const std::string what = Glib::ustring::compose(
-    _("%1 with the preset \u201c%2\u201d"), plugin_name, label);
-  launch(launch::preset_command(interpreter.raw(), tail.raw(), state_path),
-         what);
+  launch(tail.raw(), plugin_name, label.raw());
   close_menu(menu);
 }
 
