@@ -13,6 +13,7 @@
 #include "support/window_peer.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <glib.h>
 #include <gtest/gtest.h>

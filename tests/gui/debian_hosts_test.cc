@@ -1,8 +1,11 @@
 // Debian's own hosts, found through Debian's PATH, where /bin and /usr/bin
-// are one directory: each host offered once, the GTK 3 host chosen, and
-// its own words shown when it cannot reach an audio system.
+// are one directory: each host offered once, the GTK 3 host chosen, a
+// launch refused at once when there is no audio server, and jalv.qt5 of
+// 1.6, which cannot load a state, never handed a preset.
 
 #include "app/plugin_list.h"
+#include "catalogue/cache_file.h"
+#include "support/files.h"
 #include "support/lv2_fixture.h"
 #include "support/main_loop.h"
 #include "support/menu_probe.h"
@@ -11,6 +14,8 @@
 #include "support/window_peer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -85,27 +90,62 @@ TEST_F(DebianHosts, EachHostOnceAndTheGtk3HostChosen)
   EXPECT_EQ(test::peer(*window).interpreter, "jalv.gtk3");
 }
 
-TEST_F(DebianHosts, NoAudioSystemShowsTheHostsOwnWords)
+TEST_F(DebianHosts, NoAudioServerIsToldAtOnceAndNothingStarts)
 {
-  // A server name nobody runs: the host finds no audio system even where
-  // a JACK server is up. As on a desktop, it first tries to start one for
-  // some seconds, then crashes.
+  // Neither a JACK server nor PipeWire, and no JACK start on demand.
+  const std::string jackdrc = std::string(std::getenv("HOME")) + "/.jackdrc";
+  const std::string saved_jackdrc = test::read_file(jackdrc);
+  fs::remove(jackdrc);
   setenv("JACK_DEFAULT_SERVER", "quillon-test-no-such-server", 1);
-  ASSERT_EQ(test::uris(*window), std::vector<std::string>{ amp });
   test::select(*window, amp);
   window->show_launch_menu();
   Gtk::Menu* menu = test::shown_menu();
   ASSERT_NE(menu, nullptr);
+  const auto chosen = std::chrono::steady_clock::now();
   test::choose(menu, test::item_of(menu, "Default"));
   const bool shown =
-    test::pump_until([] { return !test::shown_messages().empty(); }, 20000);
+    test::pump_until([] { return !test::shown_messages().empty(); }, 2000);
+  const auto took = std::chrono::steady_clock::now() - chosen;
   unsetenv("JACK_DEFAULT_SERVER");
+  test::write_file(jackdrc, saved_jackdrc);
   ASSERT_TRUE(shown);
+  EXPECT_LT(took, std::chrono::seconds(2));
   const test::Message message = test::shown_messages().at(0);
-  EXPECT_NE(message.primary.find("jalv.gtk3"), std::string::npos);
-  EXPECT_NE(message.secondary.find("Failed to connect to audio system"),
+  EXPECT_EQ(message.primary, "No audio server is running");
+  EXPECT_NE(message.secondary.find("Simple amplifier was not started"),
             std::string::npos)
     << message.secondary;
+  EXPECT_EQ(test::peer(*window).hosts.watched(), 0u);
+  EXPECT_EQ(std::system("pgrep -x jackd >/dev/null"), 256) << "jackd runs";
+}
+
+TEST_F(DebianHosts, TheQt5HostOfJalv16IsNotHandedAPreset)
+{
+  if (access("/usr/bin/jalv.qt5", X_OK) != 0)
+    GTEST_SKIP() << "jalv.qt5 is not installed";
+  fixture.append_manifest("amp-preset",
+                          std::string("<urn:q:loud> a pset:Preset ; "
+                                      "lv2:appliesTo <") +
+                            amp + "> ; rdfs:label \"Loud\" .");
+  window->on_refresh();
+  test::peer(*window).interpreter = "jalv.qt5";
+  test::select(*window, amp);
+  window->show_launch_menu();
+  Gtk::Menu* menu = test::shown_menu();
+  ASSERT_NE(menu, nullptr);
+  test::choose(menu, test::item_of(menu, "Loud"));
+  // Its help, asked without a display, names no way to load a state.
+  ASSERT_TRUE(
+    test::pump_until([] { return !test::shown_messages().empty(); }, 10000));
+  const test::Message message = test::shown_messages().at(0);
+  EXPECT_EQ(message.primary, "\u201cjalv.qt5\u201d cannot load presets");
+  EXPECT_NE(message.secondary.find("Choose \u201cjalv.gtk3\u201d"),
+            std::string::npos)
+    << message.secondary;
+  EXPECT_EQ(test::peer(*window).hosts.watched(), 0u);
+  EXPECT_NE(
+    test::read_file(catalogue::cache_directory() + "/hosts").find("none "),
+    std::string::npos);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the sandbox's private /tmp.
 
 #include "app/plugin_list.h"
+#include "launch/host_windows.h"
 #include "support/files.h"
 #include "support/lv2_fixture.h"
 #include "support/main_loop.h"
@@ -70,6 +71,7 @@ protected:
   HostLaunchTest()
   {
     fs::create_directories(bin);
+    fs::remove("/tmp/state.ttl");
     fixture.add_simple_plugin("amp", "urn:q:amp", "Amp");
   }
   ~HostLaunchTest() override
@@ -202,6 +204,118 @@ TEST_F(HostLaunchTest, NoHostRunsNothingAndSaysSo)
   EXPECT_TRUE(test::pump_until([] { return shown_messages().empty(); }));
 }
 
+/// A jalv of `version` ("1.6", "1.8" or "1.10") named `name`, parsing its
+/// options as that version does: it records its arguments and a copy of the
+/// state it loads into `record`, then runs on. 1.6's Qt host parses nothing
+/// and cannot run without a display.
+std::string
+fake_jalv(const std::string& version, const std::string& name)
+{
+  const bool qt16 = version == "1.6" && name == "jalv.qt5";
+  const bool console = name == "jalv";
+  std::string help;
+  if (qt16)
+    help = "echo 'qt.qpa.xcb: could not connect to display'; kill -ABRT $$";
+  else if (version == "1.6" && console)
+    help = "echo 'Usage: jalv [OPTION...] PLUGIN_URI'; echo '  -l DIR       "
+           "Load state from save directory'; kill -SEGV $$";
+  else if (version == "1.6")
+    help = "echo '  -l, --load=DIR             Load state from save "
+           "directory'; exit 0";
+  else if (version == "1.8")
+    help = "echo 'Usage: " + name + " [OPTION...] PLUGIN_STATE'; exit 81";
+  else
+    help = "echo '  " + name +
+           " [OPTION…] PLUGIN_STATE'; echo '  -l, "
+           "--block-length=FRAMES  Audio block length'; exit 0";
+  std::string load;
+  if (version == "1.6")
+    load = "-l) state=$2; shift 2 ;;";
+  else if (version == "1.8")
+    load = "-l) echo \"Unknown option -l\"; exit 1 ;;";
+  else
+    load = "-l) case $2 in *[!0-9]*|'') echo \"Cannot parse integer value "
+           "$2 for -l\"; exit 1 ;; esac; shift 2 ;;";
+  return "record=$(dirname \"$0\")/record-" + name +
+         "\n"
+         "case \"$1\" in -h|--help) " +
+         help +
+         " ;; esac\n"
+         "state=\n"
+         "printf '%s\\n' \"$@\" >\"$record.args\"\n" +
+         (qt16 ? std::string()
+               : "while [ $# -gt 1 ]; do case $1 in " + load +
+                   " -s|-i) shift ;; *) echo \"Unknown option $1\"; exit 1 "
+                   ";; esac; done\n") +
+         (version == "1.6" ? "" : "[ -f \"$1\" ] && state=$1\n") +
+         "[ -n \"$state\" ] && cp \"$state\" \"$record.state\"\n"
+         "exec sleep 600";
+}
+
+TEST_F(HostLaunchTest, EachJalvFrom16To110GetsThePresetItCanLoad)
+{
+  fixture.append_manifest("amp",
+                          "<urn:q:amp#warm> a pset:Preset ; "
+                          "lv2:appliesTo <urn:q:amp> ; rdfs:label \"Warm\" .");
+  open();
+  struct Case
+  {
+    std::string version;
+    std::string name;
+    std::string interpreter;
+    std::string arguments; ///< as recorded; empty when it must not run
+  };
+  const std::vector<Case> cases = {
+    { "1.6", "jalv", "jalv -s", "-s\n-i\n-l\n/tmp/state.ttl\nurn:q:amp\n" },
+    { "1.6", "jalv.gtk3", "jalv.gtk3", "-l\n/tmp/state.ttl\nurn:q:amp\n" },
+    { "1.6", "jalv.qt5", "jalv.qt5", "" },
+    { "1.8", "jalv.gtk3", "jalv.gtk3", "/tmp/state.ttl\n" },
+    { "1.8", "jalv.qt6", "jalv.qt6", "/tmp/state.ttl\n" },
+    { "1.8", "jalv", "jalv -s", "-s\n-i\n/tmp/state.ttl\n" },
+    { "1.10", "jalv.gtk3", "jalv.gtk3", "/tmp/state.ttl\n" },
+  };
+  const std::string saved_path = std::getenv("PATH");
+  for (const Case& c : cases) {
+    const std::string dir = bin + "/" + c.version + "-" + c.name;
+    fs::create_directories(dir);
+    const std::string record = dir + "/record-" + c.name;
+    test::write_script(dir + "/" + c.name,
+                       "#!/bin/sh\n" + fake_jalv(c.version, c.name) + "\n");
+    setenv("PATH", (dir + ":" + saved_path).c_str(), 1);
+    test::peer(*window).interpreter = c.interpreter;
+    test::peer(*window).presets.set_hosts({ "jalv -s", c.interpreter });
+    test::select(*window, "urn:q:amp");
+    window->show_launch_menu();
+    Gtk::Menu* menu = test::shown_menu();
+    ASSERT_NE(menu, nullptr);
+    test::choose(menu, test::item_of(menu, "Warm"));
+    const std::string what = c.version + " " + c.interpreter;
+    if (c.arguments.empty()) {
+      // Told, with a host that can, and nothing started.
+      ASSERT_TRUE(messages_reach(1)) << what;
+      const Message shown = shown_messages().at(0);
+      EXPECT_NE(shown.primary.find("cannot load presets"), std::string::npos)
+        << shown.primary;
+      EXPECT_NE(shown.secondary.find("\u201cjalv -s\u201d"), std::string::npos)
+        << shown.secondary;
+      EXPECT_FALSE(fs::exists(record + ".args")) << what;
+      gtk_dialog_response(GTK_DIALOG(shown.window), GTK_RESPONSE_CLOSE);
+      ASSERT_TRUE(test::pump_until([] { return shown_messages().empty(); }));
+    } else {
+      ASSERT_TRUE(
+        test::pump_until([&] { return fs::exists(record + ".state"); }))
+        << what;
+      EXPECT_EQ(read_file(record + ".args"), c.arguments) << what;
+      EXPECT_EQ(read_file(record + ".state"), read_file("/tmp/state.ttl"))
+        << what;
+      EXPECT_TRUE(shown_messages().empty()) << what;
+    }
+  }
+  setenv("PATH", saved_path.c_str(), 1);
+  for (const launch::RunningHost& running : test::peer(*window).hosts.running())
+    leftover.push_back(running.pid);
+}
+
 TEST_F(HostLaunchTest, HostsThatEndAtOnceAreReportedWithTheirLastWords)
 {
   open();
@@ -221,8 +335,10 @@ TEST_F(HostLaunchTest, HostsThatEndAtOnceAreReportedWithTheirLastWords)
     { host("crashing", "echo 'about to crash' >&2; kill -SEGV $$"),
       "about to crash",
       "signal 11" },
-    { host("console", "read line; exit 0"),
-      "printed nothing",
+    // Failure words tell it even from a host that ends well, and the
+    // message begins with what they mean.
+    { host("old-option", "echo \"Unknown option -l\"; exit 0"),
+      "It did not understand how it was called",
       "exit status 0" },
   };
   for (const Case& c : cases) {
@@ -243,11 +359,8 @@ TEST_F(HostLaunchTest, HostsThatEndAtOnceAreReportedWithTheirLastWords)
                            "\" failed to start Amp: "),
               std::string::npos)
       << printed;
-    if (c.words != "printed nothing") {
-      EXPECT_NE(printed.find(c.words.substr(c.words.rfind('\n') + 1)),
-                std::string::npos)
-        << printed;
-    }
+    EXPECT_NE(shown.secondary.find("\n\nIts last words:\n"), std::string::npos)
+      << shown.secondary;
     gtk_dialog_response(GTK_DIALOG(shown.window), GTK_RESPONSE_CLOSE);
     ASSERT_TRUE(test::pump_until([] { return shown_messages().empty(); }));
   }
@@ -257,6 +370,8 @@ TEST_F(HostLaunchTest, HostsThatEndAtOnceAreReportedWithTheirLastWords)
 TEST_F(HostLaunchTest, LaterEndsCountOnlyWhenTheyFail)
 {
   open();
+  // Closed by the user at once, or later: no failure either way.
+  launch_default(host("closed-at-once", "echo 'Plugin: '\"$1\"; exit 0"));
   launch_default(host("slow-fine", "sleep 3.3; exit 0"));
   launch_default(host("slow-bad", "sleep 3.3; echo 'gave up'; exit 2"));
   ASSERT_TRUE(messages_reach(1, 8000));
@@ -335,13 +450,60 @@ TEST_F(HostLaunchTest, RelativeLv2PathReachesTheHostAbsolute)
   const std::string saved = std::getenv("LV2_PATH");
   setenv("LV2_PATH", ("relative/lv2:" + saved + ":~/.lv2").c_str(), 1);
   launch_default(host("path-teller", "echo \"LV2_PATH=$LV2_PATH\"; exit 1"));
-  setenv("LV2_PATH", saved.c_str(), 1);
   ASSERT_TRUE(messages_reach(1));
+  setenv("LV2_PATH", saved.c_str(), 1);
   EXPECT_NE(shown_messages().at(0).secondary.find(
               "LV2_PATH=" + fs::current_path().string() +
               "/relative/lv2:" + saved + ":~/.lv2"),
             std::string::npos)
     << shown_messages().at(0).secondary;
+}
+
+TEST_F(HostLaunchTest, TheTrayStopsARunningHostThatIgnoresTerm)
+{
+  open();
+  const std::string pid_file = bin + "/pid";
+  launch_default(host("stubborn",
+                      "trap '' TERM; echo $$ >" + pid_file +
+                        "; while :; do sleep 0.1; done"));
+  ASSERT_TRUE(test::pump_until([&] { return fs::exists(pid_file); }));
+  const pid_t pid = std::stoi(read_file(pid_file));
+  leftover.push_back(pid);
+  // No window of its own yet: the pointer over ours still says it starts.
+  GdkWindow* shown = GTK_WIDGET(window->gobj())->window;
+  ASSERT_NE(gdk_window_get_cursor(shown), nullptr);
+  EXPECT_EQ(gdk_cursor_get_cursor_type(gdk_window_get_cursor(shown)),
+            GDK_WATCH);
+  EXPECT_FALSE(launch::host_window_shown(pid));
+  EXPECT_TRUE(launch::host_window_shown(getsid(0))) << "our own window";
+
+  window->fill_tray_hosts();
+  std::vector<Gtk::Widget*> items =
+    test::peer(*window).tray_menu.get_children();
+  ASSERT_EQ(items.size(), 3u); // the host, a separator, "Quit"
+  auto* item = dynamic_cast<Gtk::MenuItem*>(items[0]);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->get_label(), "Amp (" + bin + "/stubborn)");
+  const auto chosen = std::chrono::steady_clock::now();
+  item->activate();
+  EXPECT_TRUE(test::peer(*window).hosts.running().empty());
+  EXPECT_EQ(gdk_window_get_cursor(shown), nullptr);
+  // Gone, or a zombie left for init to reap.
+  const auto ended = [pid] {
+    const std::string stat =
+      read_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 4, ") Z ") == 0;
+  };
+  ASSERT_TRUE(test::pump_until(ended, 6000));
+  const auto took = std::chrono::steady_clock::now() - chosen;
+  EXPECT_TRUE(all_hosts_ended());
+  EXPECT_GE(took, std::chrono::milliseconds(2900)) << "it ignored SIGTERM";
+  EXPECT_LT(took, std::chrono::milliseconds(4500));
+  // Stopped on request: no failure.
+  EXPECT_TRUE(shown_messages().empty());
+  window->fill_tray_hosts();
+  EXPECT_EQ(test::peer(*window).tray_menu.get_children().size(), 1u);
 }
 
 TEST_F(HostLaunchTest, HostsOutliveTheWindowAndKeepPrinting)

@@ -3,6 +3,7 @@
 // sandbox's private /tmp.
 
 #include "app/plugin_list.h"
+#include "launch/host_files.h"
 #include "support/files.h"
 #include "support/lv2_fixture.h"
 #include "support/main_loop.h"
@@ -61,9 +62,12 @@ protected:
     // A host the pipeline finds in PATH, and one the tests launch with.
     for (const std::string name : { "jalv.gtk", "jalv" })
       write_script(bin + "/" + name, "#!/bin/sh\nexit 0\n");
+    // It loads states with -l, as its help says.
     write_script(host,
-                 "#!/bin/sh\nprintf '%s\\n' \"$@\" >" + witness +
-                   ".new && mv " + witness + ".new " + witness + "\n");
+                 "#!/bin/sh\n[ \"$1\" = --help ] && echo '--load=DIR' && "
+                 "exit\nprintf '%s\\n' \"$@\" >" +
+                   witness + ".new && mv " + witness + ".new " + witness +
+                   "\n");
     saved_path = std::getenv("PATH");
     setenv("PATH", (bin + ":" + saved_path).c_str(), 1);
   }
@@ -148,8 +152,18 @@ TEST_F(PlantedFileTest, HostListOfOurOwnIsWrittenAndRead)
   EXPECT_GE(host_count(), 2);
 
   test::peer(*window).host_combo.set_active(0);
-  EXPECT_EQ(test::peer(*window).interpreter,
-            test::peer(*window).host_combo.get_active_text());
+  const Glib::ustring chosen = test::peer(*window).host_combo.get_active_text();
+  EXPECT_EQ(test::peer(*window).interpreter, chosen);
+
+  // The next start has it chosen again, while it is there.
+  window.reset();
+  EXPECT_EQ(open(), "");
+  EXPECT_EQ(test::peer(*window).host_combo.get_active_text(), chosen);
+  window.reset();
+  ASSERT_TRUE(
+    launch::save_chosen_host(launch::state_directory(), "jalv.uninstalled"));
+  EXPECT_EQ(open(), "");
+  EXPECT_EQ(test::peer(*window).host_combo.get_active_text(), "jalv.gtk");
 }
 
 TEST_F(PlantedFileTest, AnotherUsersHostListIsNeitherRunNorReadButStoodInFor)

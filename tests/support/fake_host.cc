@@ -28,8 +28,12 @@ FakeHost::FakeHost()
   // record appears whole, by a rename, once the copy of the state is made.
   // Then it stays, as a host does while its plugin runs, until the test
   // ends it.
+  // It answers --help as jalv.gtk3 1.6 does, loading states with -l.
   write_script(script,
                "#!/bin/sh\n"
+               "[ \"$1\" = --help ] && "
+               "echo '  -l, --load=DIR  Load state from save directory' && "
+               "exit 0\n"
                "[ \"$1\" = -l ] && cat \"$2\" >'" +
                  state_copy +
                  "'\n"

@@ -23,23 +23,44 @@ signalled(int number)
   return W_EXITCODE(0, number);
 }
 
-TEST(LaunchFailed, QuickEndsAlwaysBadEndsWhileWatched)
+TEST(LaunchFailed, BadEndsAndFailureWordsWhileWatched)
 {
-  // Ended within 3 s: failed whatever the status, a clean exit included
-  // (console jalv reading end of file on /dev/null).
-  for (const int status : { exited(0), exited(1), exited(127), signalled(11) })
-    EXPECT_TRUE(launch_failed(0, status)) << status;
-  EXPECT_TRUE(launch_failed(quick_end_ms - 1, exited(0)));
-
-  // From 3 s to 15 s only a failure status or a signal counts.
-  EXPECT_FALSE(launch_failed(quick_end_ms, exited(0)));
-  EXPECT_TRUE(launch_failed(quick_end_ms, exited(1)));
-  EXPECT_TRUE(launch_failed(watched_ms - 1, exited(139)));
-  EXPECT_TRUE(launch_failed(watched_ms - 1, signalled(9)));
-
+  constexpr FailureCause none = FailureCause::unknown;
+  // A clean end is a plugin the user closed, however soon.
+  EXPECT_FALSE(launch_failed(0, exited(0), none));
+  // Within 15 s a failure status, a signal or failure words count.
+  for (const int status : { exited(1), exited(127), signalled(11) })
+    EXPECT_TRUE(launch_failed(0, status, none)) << status;
+  EXPECT_TRUE(launch_failed(watched_ms - 1, exited(139), none));
+  EXPECT_TRUE(launch_failed(100, exited(0), FailureCause::option));
   // Later the user closed the plugin, however it ended.
-  EXPECT_FALSE(launch_failed(watched_ms, exited(1)));
-  EXPECT_FALSE(launch_failed(watched_ms + 60000, signalled(11)));
+  EXPECT_FALSE(launch_failed(watched_ms, exited(1), FailureCause::plugin));
+  EXPECT_FALSE(launch_failed(watched_ms + 60000, signalled(11), none));
+}
+
+TEST(FailureCause, ReadFromTheHostsOwnWords)
+{
+  const std::pair<const char*, FailureCause> cases[] = {
+    { "Failed to connect to audio system", FailureCause::no_audio },
+    { "jack server is not running or cannot be started",
+      FailureCause::no_audio },
+    { "Failed to instantiate plugin.", FailureCause::plugin },
+    { "lilv_lib_open(): error: Failed to open library /x.so "
+      "(libfoo.so.1: cannot open shared object file)",
+      FailureCause::plugin },
+    { "Failed to load state from /tmp/state.ttl", FailureCause::state },
+    { "jalv: unknown option -- 'l'", FailureCause::option },
+    { "Unknown option -l", FailureCause::option },
+    { "Cannot parse integer value \u201c/tmp/state.ttl\u201d for -l",
+      FailureCause::option },
+    // An unknown option wins over the crash that follows it.
+    { "Unknown option -l\njack server is not running", FailureCause::option },
+    { "Plugin: urn:x\nExiting...", FailureCause::unknown },
+  };
+  for (const auto& [words, cause] : cases)
+    EXPECT_EQ(failure_cause(words), cause) << words;
+  EXPECT_FALSE(cause_sentence(FailureCause::no_audio).empty());
+  EXPECT_TRUE(cause_sentence(FailureCause::unknown).empty());
 }
 
 TEST(OutputTail, KeepsTheLastLinesInAnyChunking)

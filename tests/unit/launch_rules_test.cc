@@ -1,7 +1,10 @@
 // The launch rules that need neither a display nor lilv: command texts and
-// quoting, the host list, the URI table and the state text.
+// quoting, the host list, how hosts take a state, the audio set-up, the
+// URI table and the state text.
 
+#include "launch/audio_server.h"
 #include "launch/commands.h"
+#include "launch/host_kind.h"
 #include "launch/host_search.h"
 #include "launch/state_text.h"
 #include "launch/urid_table.h"
@@ -9,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,11 +43,24 @@ TEST(LaunchCommand, TextsWithAndWithoutPreset)
   const std::string tail = command_tail(uri);
   EXPECT_EQ(tail, " " + uri + " & ");
   EXPECT_EQ(launch_command("jalv.gtk", tail), "jalv.gtk " + uri + " & ");
-  EXPECT_EQ(launch_command("jalv -s", tail), "jalv -s " + uri + " & ");
   EXPECT_EQ(launch_command("", tail), " " + uri + " & ");
-  EXPECT_EQ(preset_command("jalv -s", tail),
-            "jalv -s -l /tmp/state.ttl " + uri + " & ");
   EXPECT_EQ(preset_command("", tail), " -l /tmp/state.ttl " + uri + " & ");
+  // The console host runs without reading input, once.
+  EXPECT_EQ(launch_command("jalv -s", tail), "jalv -s -i " + uri + " & ");
+  EXPECT_EQ(launch_command("/usr/bin/jalv", tail),
+            "/usr/bin/jalv -i " + uri + " & ");
+  EXPECT_EQ(launch_command("jalv -i", tail), "jalv -i " + uri + " & ");
+  EXPECT_EQ(launch_command("jalv.select", tail), "jalv.select " + uri + " & ");
+  // jalv 1.6 loads the state with -l; 1.8 and later take it in place of
+  // the plugin URI (the state names its plugin), never with -l.
+  EXPECT_EQ(preset_command("jalv -s", tail),
+            "jalv -s -i -l /tmp/state.ttl " + uri + " & ");
+  EXPECT_EQ(preset_command(
+              "jalv.gtk3", tail, "/tmp/state.ttl", StateArgument::positional),
+            "jalv.gtk3 /tmp/state.ttl & ");
+  EXPECT_EQ(
+    preset_command("jalv -s", tail, "/run/a b.ttl", StateArgument::positional),
+    "jalv -s -i '/run/a b.ttl' & ");
 }
 
 TEST(LaunchCommand, OrdinaryUrisKeepTheirExactText)
@@ -137,6 +155,24 @@ TEST(HostList, PreferenceWhenThereIsNoGtk2Host)
   }
 }
 
+TEST(HostList, TheHostChosenLastTimeWhileItIsThere)
+{
+  const std::vector<std::pair<std::string, std::string>> cases = {
+    { "jalv.qt5", "jalv.qt5" },
+    { "jalv -s", "jalv -s" },
+    // Gone, or never there: the order of preference.
+    { "jalv.gtk", "jalv.gtk3" },
+    { "", "jalv.gtk3" },
+  };
+  for (const auto& [remembered, chosen] : cases) {
+    const HostList hosts =
+      parse_host_list("jalv -s\njalv.qt5\njalv.gtk3\n", remembered);
+    ASSERT_GE(hosts.active, 0) << remembered;
+    EXPECT_EQ(hosts.entries[static_cast<std::size_t>(hosts.active)], chosen)
+      << remembered;
+  }
+}
+
 TEST(HostList, PipelineTextIsTheShellCommandWeRun)
 {
   EXPECT_EQ(host_search_command(),
@@ -153,12 +189,125 @@ TEST(HostList, PipelineTextIsTheShellCommandWeRun)
 TEST(LaunchCommand, ForegroundCommandDropsOnlyTheFinalAmpersand)
 {
   const std::string tail = command_tail("urn:a");
-  EXPECT_EQ(foreground_command(launch_command("jalv -s", tail)),
-            "jalv -s urn:a ");
-  EXPECT_EQ(foreground_command(preset_command("jalv", tail, "/run/u/x y")),
-            "jalv -l '/run/u/x y' urn:a ");
+  EXPECT_EQ(foreground_command(launch_command("jalv.gtk3", tail)),
+            "jalv.gtk3 urn:a ");
+  EXPECT_EQ(foreground_command(preset_command("jalv.gtk", tail, "/run/u/x y")),
+            "jalv.gtk -l '/run/u/x y' urn:a ");
   EXPECT_EQ(foreground_command("a && b"), "a && b");
   EXPECT_EQ(foreground_command("&"), "&");
+}
+
+TEST(HostKind, HowEachJalvTakesAStateFromItsHelp)
+{
+  const std::pair<const char*, StateArgument> cases[] = {
+    // 1.6: the console's usage, GTK's GOption help.
+    { "Usage: jalv [OPTION...] PLUGIN_URI\n  -l DIR       Load state from "
+      "save directory\n",
+      StateArgument::load_option },
+    { "Application Options:\n  -l, --load=DIR             Load state from "
+      "save directory\n",
+      StateArgument::load_option },
+    // 1.8 and 1.10: the state is the positional argument; 1.10's -l is
+    // the block length.
+    { "Usage: jalv [OPTION...] PLUGIN_STATE\n", StateArgument::positional },
+    { "  jalv.gtk3 [OPTION…] PLUGIN_STATE\n  -l, --block-length=FRAMES\n",
+      StateArgument::positional },
+    // 1.6's Qt host parses no option: Qt gives up without a display.
+    { "qt.qpa.xcb: could not connect to display\n", StateArgument::none },
+    { "", StateArgument::none },
+  };
+  for (const auto& [help, argument] : cases)
+    EXPECT_EQ(state_argument_from_help(help), argument) << help;
+
+  EXPECT_EQ(help_command("/usr/bin/jalv"),
+            (std::vector<std::string>{ "/usr/bin/jalv", "-h" }));
+  EXPECT_EQ(help_command("/usr/bin/jalv.gtk3"),
+            (std::vector<std::string>{ "/usr/bin/jalv.gtk3", "--help" }));
+  EXPECT_EQ(host_program("jalv -s"), "jalv");
+  EXPECT_EQ(host_program(" /opt/jalv.gtk3"), "/opt/jalv.gtk3");
+}
+
+TEST(HostKind, CacheFileKeepsWhatParsesAndNothingElse)
+{
+  const std::map<ProgramStamp, StateArgument> entries = {
+    { { "/usr/bin/jalv", 100, 5 }, StateArgument::load_option },
+    { { "/opt/my jalv/jalv.qt5", 7, 1700000000123456789 },
+      StateArgument::none },
+    { { "/usr/bin/jalv.gtk3", 2, 3 }, StateArgument::positional },
+  };
+  const std::string text = HostKindCache::format(entries);
+  EXPECT_EQ(HostKindCache::parse(text), entries);
+  EXPECT_EQ(HostKindCache::parse(text + "positional x 1 /a\nnone 1 2 rel\n"
+                                        "maybe 1 2 /b\nnone 1 2\n\n"),
+            entries);
+}
+
+TEST(AudioServer, WhatEachSetUpStartsWith)
+{
+  const std::string pw_dir = "/usr/lib/x/pipewire-0.3/jack";
+  struct Case
+  {
+    AudioFacts facts;
+    AudioSetup setup;
+    std::vector<std::string> changes;
+  };
+  unsetenv("LD_LIBRARY_PATH");
+  const std::vector<Case> cases = {
+    { { true, false, "", false }, AudioSetup::jack, {} },
+    // JACK through PipeWire's libjack as the system's default: no jackd
+    // is ever started behind PipeWire's back.
+    { { true, true, pw_dir, false },
+      AudioSetup::jack,
+      { "JACK_NO_START_SERVER=1" } },
+    { { false, true, pw_dir, true },
+      AudioSetup::pipewire,
+      { "LD_LIBRARY_PATH=" + pw_dir, "JACK_NO_START_SERVER=1" } },
+    { { false, true, "", false },
+      AudioSetup::pipewire_without_jack,
+      { "JACK_NO_START_SERVER=1" } },
+    { { false, false, "", true }, AudioSetup::jack_on_demand, {} },
+    { { false, false, pw_dir, false }, AudioSetup::none, {} },
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decide_audio(c.facts), c.setup);
+    EXPECT_EQ(host_environment_changes(c.setup, c.facts), c.changes);
+  }
+  setenv("LD_LIBRARY_PATH", "/opt/lib", 1);
+  EXPECT_EQ(host_environment_changes(AudioSetup::pipewire, cases[2].facts)[0],
+            "LD_LIBRARY_PATH=" + pw_dir + ":/opt/lib");
+  unsetenv("LD_LIBRARY_PATH");
+}
+
+TEST(AudioServer, PipeWireSocketAndLibrary)
+{
+  setenv("XDG_RUNTIME_DIR", "/run/user/7", 1);
+  unsetenv("PIPEWIRE_RUNTIME_DIR");
+  unsetenv("PIPEWIRE_REMOTE");
+  EXPECT_EQ(pipewire_socket_path(), "/run/user/7/pipewire-0");
+  setenv("PIPEWIRE_REMOTE", "other", 1);
+  EXPECT_EQ(pipewire_socket_path(), "/run/user/7/other");
+  setenv("PIPEWIRE_REMOTE", "/x/sock", 1);
+  EXPECT_EQ(pipewire_socket_path(), "/x/sock");
+  unsetenv("PIPEWIRE_REMOTE");
+  // A socket file with no server behind it, or none at all, is no server.
+  EXPECT_FALSE(socket_answers("/nonexistent/pipewire-0"));
+  EXPECT_FALSE(socket_answers(""));
+
+  const auto dir = std::filesystem::temp_directory_path() / "quillon-pwjack";
+  std::filesystem::create_directories(dir / "b");
+  std::ofstream(dir / "b" / "libjack.so.0") << "";
+  EXPECT_EQ(find_library_dir({ (dir / "a").string(), (dir / "b").string() }),
+            (dir / "b").string());
+  EXPECT_EQ(find_library_dir({ (dir / "a").string() }), "");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(HostList, AHostThatLoadsPresetsIsNamed)
+{
+  const std::vector<std::string> hosts = { "jalv -s", "jalv.qt5", "jalv.gtk3" };
+  EXPECT_EQ(host_for_presets(hosts, "jalv.qt5"), "jalv.gtk3");
+  EXPECT_EQ(host_for_presets({ "jalv.qt5", "jalv -s" }, "jalv.qt5"), "jalv -s");
+  EXPECT_EQ(host_for_presets({ "jalv.qt5" }, "jalv.qt5"), "");
 }
 
 TEST(UridTable, IdsFromOneAndStableTexts)
