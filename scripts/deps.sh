@@ -13,8 +13,10 @@ run_packages="xvfb openbox trayer imagemagick x11-utils xdotool gawk
 demo_plugin_packages="mda-lv2 calf-plugins"
 # The checks of scripts/lint: the C++ formatting and the shell scripts.
 lint_packages="clang-format-14 shellcheck"
+# The launch tests run the hosts on a real PipeWire as well as on JACK.
 test_packages="googletest libgtest-dev xclip util-linux locales
   mda-lv2 swh-lv2 x42-plugins calf-plugins lsp-plugins-lv2
+  pipewire pipewire-bin pipewire-jack
   $lint_packages"
 fuzz_packages="clang-14 libclang-rt-14-dev"
 
