@@ -367,6 +367,42 @@ TEST_F(HostLaunchTest, HostsThatEndAtOnceAreReportedWithTheirLastWords)
   EXPECT_EQ(zombie_children(), 0);
 }
 
+TEST_F(HostLaunchTest, ABrokenJackLibraryCostsTheProbeOnly)
+{
+  open();
+  const std::string started = bin + "/started";
+  const std::string recorder = host("recorder", "touch " + started);
+  gint64 longest_gap = 0;
+  gint64 last = g_get_monotonic_time();
+  sigc::connection ticker = Glib::signal_timeout().connect(
+    [&] {
+      const gint64 now = g_get_monotonic_time();
+      longest_gap = std::max(longest_gap, now - last);
+      last = now;
+      return true;
+    },
+    10);
+  // The probe finds this libjack first; it hangs, or crashes.
+  setenv("LD_LIBRARY_PATH", QUILLON_FAKE_JACK_DIR, 1);
+  for (const bool crash : { false, true }) {
+    if (crash)
+      setenv("QUILLON_TEST_JACK_CRASH", "1", 1);
+    fs::remove(started);
+    const auto chosen = std::chrono::steady_clock::now();
+    launch_default(recorder);
+    // Taken for no answer: the user's ~/.jackdrc lets the host start.
+    EXPECT_TRUE(test::pump_until([&] { return fs::exists(started); }, 4000))
+      << crash;
+    EXPECT_LT(std::chrono::steady_clock::now() - chosen,
+              std::chrono::milliseconds(2500));
+  }
+  unsetenv("QUILLON_TEST_JACK_CRASH");
+  unsetenv("LD_LIBRARY_PATH");
+  ticker.disconnect();
+  EXPECT_LT(longest_gap, 200 * 1000) << "the window stalled";
+  EXPECT_TRUE(shown_messages().empty());
+}
+
 TEST_F(HostLaunchTest, LaterEndsCountOnlyWhenTheyFail)
 {
   open();
