@@ -1,5 +1,6 @@
 #include "launch/audio_server.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>

@@ -80,8 +80,10 @@ namespace {
 
 /// How much one turn of the main loop reads of a log.
 constexpr std::size_t read_per_turn = 1024 * 1024;
-/// How often a running host's log is looked at.
+/// How often a running host's log is looked at while it starts, and once
+/// it has settled.
 constexpr guint follow_interval_ms = 100;
+constexpr guint settled_follow_interval_ms = 1000;
 
 /// Runs in the child between fork and exec: only async-signal-safe calls.
 void
@@ -292,6 +294,13 @@ HostRunner::settle(pid_t pid)
     if (job->pid != pid || job->settled)
       continue;
     job->settled = true;
+    // From now on its words are no longer watched for a failed start: what
+    // it prints is passed on without hurry, waking us less often.
+    if (job->follow_source && !job->ended) {
+      g_source_remove(job->follow_source);
+      job->follow_source =
+        g_timeout_add(settled_follow_interval_ms, Job::follow_log, job.get());
+    }
     changed();
   }
 }

@@ -88,12 +88,16 @@ PresetList::learn_state_argument(Launch& request)
     return;
   }
   // Without a display, so that no window appears, and never starting a
-  // JACK server.
+  // JACK server. A Qt host gets a platform that needs no display, so that
+  // it comes as far as its parser: 1.6 takes "--help" for a plugin there,
+  // later versions print their help.
   Launch* current = &request;
   request.help_probe = std::make_unique<launch::BoundedRun>(
     launch::help_command(stamp->path),
-    launch::changed_environment(
-      { "DISPLAY", "WAYLAND_DISPLAY", "JACK_NO_START_SERVER=1" }),
+    launch::changed_environment({ "DISPLAY",
+                                  "WAYLAND_DISPLAY",
+                                  "QT_QPA_PLATFORM=offscreen",
+                                  "JACK_NO_START_SERVER=1" }),
     help_timeout_ms,
     [this, current, program = *stamp](const launch::RunResult& result) {
       if (result.started && !result.timed_out) {

@@ -56,10 +56,12 @@ ln -s /usr/lib/lv2/core.lv2 /tmp/lv2/core.lv2
 export LV2_PATH=/tmp/lv2
 
 # The host quillon finds as "jalv.gtk": records what it is given, then runs
-# the real console jalv with it.
+# the real console jalv with it. Asked for its help, it gives jalv's own,
+# from which quillon learns how this jalv takes a state.
 mkdir -p /tmp/bin
 cat >/tmp/bin/jalv.gtk <<'HOST'
 #!/bin/sh
+if [ "$1" = --help ]; then exec jalv -h; fi
 printf '%s\n' "$@" >/tmp/host.argv
 timeout 10 jalv "$@" </dev/null >/tmp/jalv.new 2>&1
 mv /tmp/jalv.new /tmp/jalv.out
@@ -93,6 +95,11 @@ if ! wait_for 200 test -s /tmp/jalv.out; then
   finish
 fi
 
+if grep -q '^load-option .* /tmp/bin/jalv.gtk$' "$HOME/.cache/quillon/hosts"; then
+  pass "learnt from jalv's help: it takes -l"
+else
+  fail "what was learnt of the host: $(cat "$HOME/.cache/quillon/hosts")"
+fi
 printf -- '-l\n/tmp/state.ttl\n%s\n' "$plugin" >/tmp/expected.argv
 if cmp -s /tmp/expected.argv /tmp/host.argv; then
   pass "host arguments: -l /tmp/state.ttl $plugin"
