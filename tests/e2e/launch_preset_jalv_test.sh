@@ -2,7 +2,7 @@
 # Starts quillon over a bundle with a real calf plugin, opens its launch menu
 # with the mouse, chooses a preset with the keyboard, and lets the real jalv
 # load the state file quillon wrote: the control values jalv reports must be
-# the preset's own values.
+# the preset's own values, on PipeWire when it is installed, else on JACK.
 set -eu
 . "$(dirname "$0")/lib.sh"
 need_commands jackd2 jackd jack_lsp
@@ -29,12 +29,28 @@ wait_for() {
   done
 }
 
-export JACK_NO_AUDIO_RESERVATION=1
-jackd -r -d dummy -r 48000 -p 256 >/tmp/jackd.log 2>&1 &
-pids="$pids $!"
-if ! wait_for 100 jack_lsp; then
-  cat /tmp/jackd.log >&2
-  fail "jackd did not start"
+# The audio server: PipeWire, as most desktops run today, when it is there
+# with its JACK library (quillon then starts the host on it); otherwise a
+# JACK server with the dummy driver.
+server=JACK
+set -- /usr/lib/*/pipewire-0.3/jack/libjack.so.0
+if command -v pipewire >/dev/null && [ -e "$1" ]; then
+  server=PipeWire
+  export XDG_RUNTIME_DIR=/tmp/run
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  pipewire >/tmp/server.log 2>&1 &
+  pids="$pids $!"
+  ready="test -S $XDG_RUNTIME_DIR/pipewire-0"
+else
+  export JACK_NO_AUDIO_RESERVATION=1
+  jackd -r -d dummy -r 48000 -p 256 >/tmp/server.log 2>&1 &
+  pids="$pids $!"
+  ready=jack_lsp
+fi
+# shellcheck disable=SC2086 # the command and its argument
+if ! wait_for 100 $ready; then
+  cat /tmp/server.log >&2
+  fail "the $server server did not start"
   finish
 fi
 
@@ -138,7 +154,7 @@ while read -r symbol value; do
      ! awk -v a="$got" -v b="$value" 'BEGIN { d = a - b; exit !(d < 1e-5 && d > -1e-5) }'; then
     fail "$symbol: preset $value, jalv loaded '${got}'"
   else
-    pass "$symbol = $got (preset $value)"
+    pass "$symbol = $got (preset $value, on $server)"
   fi
 done </tmp/expected.values
 if [ "$failures" != "$before" ]; then
