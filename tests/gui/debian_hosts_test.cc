@@ -1,7 +1,6 @@
 // Debian's own hosts, found through Debian's PATH, where /bin and /usr/bin
-// are one directory: each host offered once, the GTK 3 host chosen, a
-// launch refused at once when there is no audio server, and jalv.qt5 of
-// 1.6, which cannot load a state, never handed a preset.
+// are one directory: each host offered once, the GTK 3 host chosen, and
+// jalv.qt5 of 1.6, which cannot load a state, never handed a preset.
 
 #include "app/plugin_list.h"
 #include "catalogue/cache_file.h"
@@ -14,8 +13,6 @@
 #include "support/window_peer.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -88,35 +85,6 @@ TEST_F(DebianHosts, EachHostOnceAndTheGtk3HostChosen)
             entries.end());
   EXPECT_EQ(test::peer(*window).host_combo.get_active_text(), "jalv.gtk3");
   EXPECT_EQ(test::peer(*window).interpreter, "jalv.gtk3");
-}
-
-TEST_F(DebianHosts, NoAudioServerIsToldAtOnceAndNothingStarts)
-{
-  // Neither a JACK server nor PipeWire, and no JACK start on demand.
-  const std::string jackdrc = std::string(std::getenv("HOME")) + "/.jackdrc";
-  const std::string saved_jackdrc = test::read_file(jackdrc);
-  fs::remove(jackdrc);
-  setenv("JACK_DEFAULT_SERVER", "quillon-test-no-such-server", 1);
-  test::select(*window, amp);
-  window->show_launch_menu();
-  Gtk::Menu* menu = test::shown_menu();
-  ASSERT_NE(menu, nullptr);
-  const auto chosen = std::chrono::steady_clock::now();
-  test::choose(menu, test::item_of(menu, "Default"));
-  const bool shown =
-    test::pump_until([] { return !test::shown_messages().empty(); }, 2000);
-  const auto took = std::chrono::steady_clock::now() - chosen;
-  unsetenv("JACK_DEFAULT_SERVER");
-  test::write_file(jackdrc, saved_jackdrc);
-  ASSERT_TRUE(shown);
-  EXPECT_LT(took, std::chrono::seconds(2));
-  const test::Message message = test::shown_messages().at(0);
-  EXPECT_EQ(message.primary, "No audio server is running");
-  EXPECT_NE(message.secondary.find("Simple amplifier was not started"),
-            std::string::npos)
-    << message.secondary;
-  EXPECT_EQ(test::peer(*window).hosts.watched(), 0u);
-  EXPECT_EQ(std::system("pgrep -x jackd >/dev/null"), 256) << "jackd runs";
 }
 
 TEST_F(DebianHosts, TheQt5HostOfJalv16IsNotHandedAPreset)

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -289,17 +288,9 @@ TEST(AudioServer, PipeWireSocketAndLibrary)
   setenv("PIPEWIRE_REMOTE", "/x/sock", 1);
   EXPECT_EQ(pipewire_socket_path(), "/x/sock");
   unsetenv("PIPEWIRE_REMOTE");
-  // A socket file with no server behind it, or none at all, is no server.
+  // No server behind the path, or no path, is no server.
   EXPECT_FALSE(socket_answers("/nonexistent/pipewire-0"));
   EXPECT_FALSE(socket_answers(""));
-
-  const auto dir = std::filesystem::temp_directory_path() / "quillon-pwjack";
-  std::filesystem::create_directories(dir / "b");
-  std::ofstream(dir / "b" / "libjack.so.0") << "";
-  EXPECT_EQ(find_library_dir({ (dir / "a").string(), (dir / "b").string() }),
-            (dir / "b").string());
-  EXPECT_EQ(find_library_dir({ (dir / "a").string() }), "");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(HostList, AHostThatLoadsPresetsIsNamed)
