@@ -79,7 +79,7 @@ struct HostRunner::Job
 namespace {
 
 /// How much one turn of the main loop reads of a log.
-constexpr std::size_t read_per_turn = 1024 * 1024;
+constexpr std::size_t read_per_turn = 256 * 1024;
 /// How often a running host's log is looked at while it starts, and once
 /// it has settled.
 constexpr guint follow_interval_ms = 100;
