@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <glib/gi18n.h>
 #include <sys/wait.h>
 
@@ -88,16 +89,33 @@ OutputTail::OutputTail(std::size_t lines_kept, std::size_t line_bytes)
 void
 OutputTail::add(const char* data, std::size_t size)
 {
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = data[i];
-    if (c == '\n' || c == '\r') {
-      end_line();
-    } else if (current.size() < max_line_bytes) {
-      current += c;
-    } else if (!current_cut) {
+  // Whole runs of text between line ends at a time: a host may print
+  // megabytes, of which only the last few lines are kept.
+  const char* const end = data + size;
+  const char* next_feed = nullptr;
+  const char* next_return = nullptr;
+  while (data < end) {
+    if (!next_feed || next_feed < data) {
+      const void* found = std::memchr(data, '\n', std::size_t(end - data));
+      next_feed = found ? static_cast<const char*>(found) : end;
+    }
+    if (!next_return || next_return < data) {
+      const void* found = std::memchr(data, '\r', std::size_t(end - data));
+      next_return = found ? static_cast<const char*>(found) : end;
+    }
+    const char* const stop = std::min(next_feed, next_return);
+    const std::size_t length = std::size_t(stop - data);
+    const std::size_t room =
+      current.size() < max_line_bytes ? max_line_bytes - current.size() : 0;
+    current.append(data, std::min(length, room));
+    if (length > room && !current_cut) {
       current += "…";
       current_cut = true;
     }
+    if (stop == end)
+      break;
+    end_line();
+    data = stop + 1;
   }
 }
 

@@ -2,9 +2,11 @@
 // to write the file) left in it. Checked by properties, not by a second
 // parser: no line lost or invented, each offered once in the order of its
 // first appearance, a round trip changes nothing, and the active entry is
-// the best host there is.
+// the best host there is. The same bytes read as the file of what was
+// learnt of each host program survive a round trip.
 
 #include "fuzz_check.h"
+#include "launch/host_kind.h"
 #include "launch/host_search.h"
 
 #include <algorithm>
@@ -67,6 +69,12 @@ LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
   const HostList reread = parse_host_list(again);
   FUZZ_CHECK(reread.entries == hosts.entries);
   FUZZ_CHECK(reread.active == hosts.active);
+
+  // The same bytes as the file of what was learnt of the hosts: what reads
+  // from it is written back as itself.
+  using quillon::launch::HostKindCache;
+  const auto learnt = HostKindCache::parse(text);
+  FUZZ_CHECK(HostKindCache::parse(HostKindCache::format(learnt)) == learnt);
 
   // The active entry: none without entries; otherwise the most preferred
   // host present, or the first entry.
