@@ -13,6 +13,8 @@ key_action(unsigned keyval, unsigned state)
   switch (keyval & ~0x20u) {
     case 'C':
       return KeyAction::copy_uri;
+    case 'F':
+      return KeyAction::focus_search;
     case 'Q':
       return KeyAction::quit;
     case 'R':
@@ -28,7 +30,8 @@ bool
 is_window_shortcut(KeyAction action)
 {
   return action == KeyAction::quit || action == KeyAction::refresh ||
-         action == KeyAction::toggle_window;
+         action == KeyAction::toggle_window ||
+         action == KeyAction::focus_search;
 }
 
 bool

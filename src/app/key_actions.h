@@ -14,7 +14,8 @@ enum class KeyAction
   copy_uri,
   quit,
   refresh,
-  toggle_window
+  toggle_window,
+  focus_search
 };
 
 namespace keys {
@@ -23,15 +24,15 @@ constexpr unsigned space = 0x020;
 constexpr unsigned control_mask = 1u << 2;
 } // namespace keys
 
-/// Return and space on the key value alone, then Control with C, Q, R or W
-/// in either case.
+/// Return and space on the key value alone, then Control with C, F, Q, R
+/// or W in either case.
 KeyAction
 key_action(unsigned keyval, unsigned state);
 
-/// Quit, Refresh and the window toggle: the window acts on them when the key
-/// is pressed, wherever the focus is. The others belong to the list, which
-/// acts on the release; elsewhere the focused widget has them (Control+C
-/// copies the search field's text).
+/// Quit, Refresh, the window toggle and the search field's focus: the
+/// window acts on them when the key is pressed, wherever the focus is. The
+/// others belong to the list, which acts on the release; elsewhere the focused
+/// widget has them (Control+C copies the search field's text).
 bool
 is_window_shortcut(KeyAction action);
 

@@ -240,6 +240,8 @@ LV2PluginList::connect_signals()
     sigc::mem_fun(*this, &LV2PluginList::on_host_changed));
   search_combo.signal_changed().connect(
     sigc::mem_fun(*this, &LV2PluginList::on_search_changed));
+  search_combo.get_entry()->signal_key_press_event().connect(
+    sigc::mem_fun(*this, &LV2PluginList::on_search_key_press), false);
   status_icon->signal_activate().connect(
     sigc::mem_fun(*this, &LV2PluginList::systray_action));
   status_icon->signal_popup_menu().connect(

@@ -86,11 +86,16 @@ public:
   bool on_window_key_press(GdkEventKey* event);
   bool on_window_key_release(GdkEventKey* event);
   bool on_window_focus_out(GdkEventFocus* event);
+  /// Down or Return in the search field: the focus goes to the list's first
+  /// row.
+  bool on_search_key_press(GdkEventKey* event);
 
   // Plugin list rows, scan, views and search, class list.
   void scan_plugins();
   void on_refresh();
   void fill_search();
+  /// Tints the search field while its words find nothing in the view.
+  void show_search_result();
   void fill_class_list();
 
   // Marks and their files.
@@ -110,7 +115,9 @@ public:
   void find_hosts();
   void on_button_release(GdkEventButton* event);
   bool on_key_release(GdkEventKey* event);
-  void show_launch_menu();
+  /// The launch menu of the selected plugin: at the pointer, or at the
+  /// selected row when the keyboard opened it.
+  void show_launch_menu(bool at_row = false);
   void copy_uri();
 
   virtual void on_host_changed();
@@ -152,6 +159,8 @@ private:
   Glib::RefPtr<Gtk::ListStore> list_store;
   Glib::RefPtr<Gtk::TreeSelection> selection;
   Glib::ustring search_text;
+  /// The folded words of search_text; every fill shows only what has all.
+  std::vector<std::string> search_words;
   bool skip_search = false;
   WorldPtr world;
   const LilvPlugins* plugins = nullptr;

@@ -5,6 +5,7 @@
 #include "app/plugin_list.h"
 
 #include <gdk/gdk.h>
+#include <gdk/gdkkeysyms.h>
 
 namespace quillon {
 
@@ -50,6 +51,9 @@ LV2PluginList::on_window_key_press(GdkEventKey* event)
     case KeyAction::toggle_window:
       systray_action();
       break;
+    case KeyAction::focus_search:
+      search_combo.get_entry()->grab_focus();
+      break;
     default:
       break;
   }
@@ -69,6 +73,27 @@ LV2PluginList::on_window_focus_out(GdkEventFocus* /*event*/)
   // The releases of the keys held now go to the window that has the focus.
   held_keys.clear();
   return false;
+}
+
+bool
+LV2PluginList::on_search_key_press(GdkEventKey* event)
+{
+  // Down and Return lead from the field to the list; Alt+Down still opens
+  // the class list.
+  const bool down =
+    event->keyval == GDK_KEY_Down || event->keyval == GDK_KEY_KP_Down;
+  const bool enter =
+    event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
+  if ((!down && !enter) ||
+      (event->state & (GDK_MOD1_MASK | GDK_CONTROL_MASK | GDK_SHIFT_MASK)))
+    return false;
+  tree_view.grab_focus();
+  if (!list_store->children().empty()) {
+    Gtk::TreeModel::Path first;
+    first.push_back(0);
+    tree_view.set_cursor(first, *tree_view.get_column(0), false);
+  }
+  return true;
 }
 
 } // namespace quillon

@@ -57,7 +57,7 @@ Index::build(LilvWorld* world,
       keep(record);
     add(plugin, std::move(record), by);
   }
-  rank_names();
+  settle_names();
 }
 
 bool
@@ -82,7 +82,7 @@ Index::restore(const LilvPlugins* plugins, std::vector<PluginRecord>&& records)
   {
     add(lilv_plugins_get(plugins, i), std::move(records[at++]), by);
   }
-  rank_names();
+  settle_names();
   return true;
 }
 
@@ -98,18 +98,44 @@ Index::add(const LilvPlugin* plugin,
   entry.class_label = std::move(record.class_label);
   entry.named = record.named;
   if (entry.named) {
-    entry.name = cut_name(record.name);
     entry.scan_name = scan_name(record.name);
-    entry.match_text = match_text(record.name, entry.class_label, entry.uri);
+    entry.whole_name = record.name;
+    entry.match_text = match_text(record.name,
+                                  entry.class_label,
+                                  entry.uri,
+                                  record.author.value_or(Glib::ustring()));
     const Glib::ustring tooltip = tooltip_text(
       entry.class_label, record.author, by, port_summary_text(record.ports));
     entry.tooltip = Glib::Markup::escape_text(tooltip);
-    if (entry.name.raw() != record.name.raw())
+    if (entry.scan_name.raw() != record.name.raw())
       entry.cut_name_tooltip =
         Glib::Markup::escape_text(cut_name_tooltip_text(record.name, tooltip));
   }
   positions.emplace(plugin, items.size());
   items.push_back(std::move(entry));
+}
+
+void
+Index::settle_names()
+{
+  // Decided once per catalogue, so that a plugin shows one name in every
+  // view: "x42-eq" for both the mono and the stereo equaliser would leave
+  // two rows nobody can tell apart.
+  std::unordered_map<std::string, int> uses;
+  for (const PluginEntry& entry : items)
+    if (entry.named)
+      ++uses[entry.scan_name.raw()];
+  for (PluginEntry& entry : items) {
+    if (!entry.named)
+      continue;
+    if (entry.scan_name.raw() != entry.whole_name.raw() &&
+        uses[entry.scan_name.raw()] > 1) {
+      entry.scan_name = entry.whole_name;
+      entry.cut_name_tooltip.clear();
+    }
+    entry.name = entry.scan_name;
+  }
+  rank_names();
 }
 
 void

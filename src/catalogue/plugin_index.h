@@ -22,10 +22,13 @@ struct PluginEntry
   Glib::ustring uri;
   /// False for a plugin without a name: it never gets a row.
   bool named = false;
-  /// The cut name, shown by the views and the search (may be empty).
+  /// The name every fill shows: cut at " - " when the cut name is another
+  /// plugin's name nowhere in the catalogue and not empty, else whole.
   Glib::ustring name;
-  /// The name shown by the scan: cut, or uncut when the cut left nothing.
+  /// The same as `name`; kept apart for the fills that name it so.
   Glib::ustring scan_name;
+  /// The uncut name.
+  Glib::ustring whole_name;
   Glib::ustring class_label;
   /// The tooltip as Pango markup, which is how the view reads its tooltip
   /// column: the text is escaped, so "<" and "&" show as written.
@@ -33,7 +36,7 @@ struct PluginEntry
   /// The tooltip of a row that shows the cut name: the whole name above
   /// `tooltip`, escaped alike. Empty when the name was not cut.
   Glib::ustring cut_name_tooltip;
-  /// Lower-cased uncut name, class label and URI, for the search.
+  /// The folded uncut name, class label, URI and maker, for the search.
   std::string match_text;
   /// Collation key of the URI, for the membership tests.
   std::string uri_key;
@@ -69,6 +72,9 @@ private:
   void add(const LilvPlugin* plugin,
            PluginRecord&& record,
            const Glib::ustring& by);
+  /// Shows the whole name where a cut one would read as another
+  /// plugin's, then ranks the names.
+  void settle_names();
   void rank_names();
 
   std::vector<PluginEntry> items;

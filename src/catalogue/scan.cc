@@ -79,6 +79,8 @@ LV2PluginList::on_refresh()
   plugins = nullptr;
   search_combo.get_entry()->set_text("");
   skip_search = false;
+  search_text.clear();
+  search_words.clear();
   scan_plugins();
 }
 

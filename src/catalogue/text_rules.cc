@@ -98,21 +98,88 @@ lowered(const Glib::ustring& text)
   return result;
 }
 
+namespace {
+
+/// The compatibility decomposition of `text` without its combining marks.
+std::string
+without_marks(const std::string& text)
+{
+  gchar* decomposed =
+    g_utf8_normalize(text.data(), gssize(text.size()), G_NORMALIZE_ALL);
+  if (!decomposed)
+    return text;
+  std::string result;
+  result.reserve(text.size());
+  for (const gchar* at = decomposed; *at; at = g_utf8_next_char(at))
+    if (!g_unichar_ismark(g_utf8_get_char(at)))
+      result.append(at, std::size_t(g_utf8_next_char(at) - at));
+  g_free(decomposed);
+  return result;
+}
+
+} // namespace
+
+std::string
+folded(const Glib::ustring& text)
+{
+  // Lowering may give letters that decompose ("İ" lowers to "i" and a
+  // combining dot), and decomposing capitals ("ℌ" is "H"): both again until
+  // nothing changes, so that a folded text folds to itself.
+  std::string result = without_marks(lowered(text));
+  for (int round = 0; round < 3; ++round) {
+    std::string again = without_marks(lowered(Glib::ustring(result)));
+    if (again == result)
+      break;
+    result = std::move(again);
+  }
+  return result;
+}
+
 std::string
 match_text(const Glib::ustring& name,
            const Glib::ustring& class_label,
-           const Glib::ustring& uri)
+           const Glib::ustring& uri,
+           const Glib::ustring& maker)
 {
-  return lowered(name + class_label + uri);
+  // A line feed never is in a search word: no word matches across it.
+  std::string text = folded(name + class_label + uri);
+  if (!maker.empty())
+    text += '\n' + folded(maker);
+  return text;
+}
+
+std::vector<std::string>
+search_words(const Glib::ustring& text)
+{
+  std::vector<std::string> words;
+  Glib::ustring word;
+  const auto keep = [&words, &word] {
+    // A word of marks alone folds to nothing: it asks for nothing.
+    std::string folded_word = folded(word);
+    if (!folded_word.empty())
+      words.push_back(std::move(folded_word));
+    word.clear();
+  };
+  for (const gunichar c : text) {
+    if (g_unichar_isspace(c))
+      keep();
+    else
+      word += c;
+  }
+  keep();
+  return words;
 }
 
 bool
-search_matches(const std::string& lowered_match_text,
-               const std::string& lowered_search_text)
+search_matches(const std::string& folded_match_text,
+               const std::vector<std::string>& folded_words)
 {
   // Both texts are valid UTF-8, so a byte match always starts on a
   // character boundary: this finds exactly what a character search finds.
-  return lowered_match_text.find(lowered_search_text) != std::string::npos;
+  for (const std::string& word : folded_words)
+    if (folded_match_text.find(word) == std::string::npos)
+      return false;
+  return true;
 }
 
 Glib::ustring

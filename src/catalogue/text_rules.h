@@ -8,6 +8,7 @@
 #include <glibmm/ustring.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillon::catalogue {
 
@@ -55,16 +56,29 @@ Glib::ustring
 cut_name_tooltip_text(const Glib::ustring& name, const Glib::ustring& tooltip);
 
 /// What the search looks in: the uncut name, the class label and the URI
-/// joined with nothing between them, lower-cased.
+/// joined with nothing between them, then on a line of its own the maker
+/// (author, or project), all folded.
 std::string
 match_text(const Glib::ustring& name,
            const Glib::ustring& class_label,
-           const Glib::ustring& uri);
+           const Glib::ustring& uri,
+           const Glib::ustring& maker = {});
 
-/// True when the search text, lower-cased, occurs in the match text.
+/// The words of a search text, folded: split at blanks, empty ones left out.
+std::vector<std::string>
+search_words(const Glib::ustring& text);
+
+/// True when every word occurs in the match text, in any order; no words
+/// match everything.
 bool
-search_matches(const std::string& lowered_match_text,
-               const std::string& lowered_search_text);
+search_matches(const std::string& folded_match_text,
+               const std::vector<std::string>& folded_words);
+
+/// The text as the search compares it: lower-cased, and with the accents
+/// and other combining marks of its compatibility decomposition dropped,
+/// so that "hotel" finds "Hôtel" and "ﬁ" is "fi".
+std::string
+folded(const Glib::ustring& text);
 
 /// Unicode lower-casing of a valid UTF-8 text, with final sigma written as
 /// sigma: a letter then lowers alike wherever it stands in a word.

@@ -1,8 +1,10 @@
-// The all/favourites/blacklist views and the search.
+// The all/favourites/blacklist views and the search, which narrows the
+// view that is shown.
 
 #include "app/plugin_list.h"
 #include "marks/mark_set.h"
 
+#include <gdkmm/color.h>
 #include <glib/gi18n.h>
 
 namespace quillon {
@@ -25,13 +27,30 @@ LV2PluginList::fill_view(Filter passes)
 }
 
 void
+LV2PluginList::show_search_result()
+{
+  Gtk::Entry* field = search_combo.get_entry();
+  if (search_words.empty() || !list_store->children().empty()) {
+    field->unset_base(Gtk::STATE_NORMAL);
+    field->set_tooltip_text("");
+    return;
+  }
+  // Tinted as GTK programs mark a search that found nothing.
+  field->modify_base(Gtk::STATE_NORMAL, Gdk::Color("#ffd0d0"));
+  field->set_tooltip_text(_("No plugin of this view matches"));
+}
+
+void
 LV2PluginList::on_fav_toggled()
 {
   const bool favorites_only = fav_button.get_active();
-  fill_view([favorites_only](
-              const catalogue::PluginEntry&, bool favorite, bool blacklisted) {
-    return !blacklisted && (favorite || !favorites_only);
+  fill_view([this, favorites_only](const catalogue::PluginEntry& entry,
+                                   bool favorite,
+                                   bool blacklisted) {
+    return !blacklisted && (favorite || !favorites_only) &&
+           catalogue::search_matches(entry.match_text, search_words);
   });
+  show_search_result();
   if (favorites_only) {
     fav_button.set_label(_(" _All "));
     if (bl_button.get_active()) {
@@ -49,10 +68,12 @@ void
 LV2PluginList::on_bl_toggled()
 {
   const bool blacklisted_only = bl_button.get_active();
-  fill_view(
-    [blacklisted_only](const catalogue::PluginEntry&, bool, bool blacklisted) {
-      return blacklisted == blacklisted_only;
-    });
+  fill_view([this, blacklisted_only](
+              const catalogue::PluginEntry& entry, bool, bool blacklisted) {
+    return blacklisted == blacklisted_only &&
+           catalogue::search_matches(entry.match_text, search_words);
+  });
+  show_search_result();
   if (blacklisted_only) {
     bl_button.set_label(_(" _All "));
     if (fav_button.get_active()) {
@@ -74,20 +95,18 @@ LV2PluginList::on_search_changed()
     return;
   }
   search_text = search_combo.get_entry()->get_text();
-  // The fill empties the list first.
+  search_words = catalogue::search_words(search_text);
   fill_search();
-  if (fav_button.get_active())
-    on_fav_toggled();
 }
 
 void
 LV2PluginList::fill_search()
 {
-  const std::string wanted = catalogue::lowered(search_text);
-  fill_view([&wanted](
-              const catalogue::PluginEntry& entry, bool, bool blacklisted) {
-    return !blacklisted && catalogue::search_matches(entry.match_text, wanted);
-  });
+  // The view that is shown, narrowed to what the field's words find.
+  if (fav_button.get_active())
+    on_fav_toggled();
+  else
+    on_bl_toggled();
 }
 
 } // namespace quillon

@@ -9,7 +9,9 @@
 #include <gdk/gdk.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/clipboard.h>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace quillon {
 
@@ -50,7 +52,7 @@ LV2PluginList::on_key_release(GdkEventKey* event)
   switch (key_event_action(*event)) {
     case KeyAction::launch_menu:
       if (cursor_in_name_column(tree_view))
-        show_launch_menu();
+        show_launch_menu(true);
       break;
     case KeyAction::copy_uri:
       copy_uri();
@@ -58,6 +60,7 @@ LV2PluginList::on_key_release(GdkEventKey* event)
     case KeyAction::quit:
     case KeyAction::refresh:
     case KeyAction::toggle_window:
+    case KeyAction::focus_search:
       // The window acted on the press already.
     case KeyAction::none:
       break;
@@ -66,7 +69,7 @@ LV2PluginList::on_key_release(GdkEventKey* event)
 }
 
 void
-LV2PluginList::show_launch_menu()
+LV2PluginList::show_launch_menu(bool at_row)
 {
   const Gtk::TreeModel::iterator selected = selection->get_selected();
   if (!selected)
@@ -78,7 +81,20 @@ LV2PluginList::show_launch_menu()
   const std::string uri = plugin
                             ? lilv_node_as_string(lilv_plugin_get_uri(plugin))
                             : row.get_value(columns.uri).raw();
-  presets.show_presets(launch::command_tail(uri), plugin, world.get());
+  std::optional<std::pair<int, int>> position;
+  const Glib::RefPtr<Gdk::Window> rows = tree_view.get_bin_window();
+  if (at_row && rows) {
+    // Below the row's name, where the eye is.
+    Gdk::Rectangle cell;
+    tree_view.get_cell_area(
+      list_store->get_path(selected), *tree_view.get_column(0), cell);
+    int x = 0;
+    int y = 0;
+    rows->get_origin(x, y);
+    position.emplace(x + cell.get_x(), y + cell.get_y() + cell.get_height());
+  }
+  presets.show_presets(
+    launch::command_tail(uri), plugin, world.get(), position);
 }
 
 void

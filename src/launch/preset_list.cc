@@ -50,7 +50,8 @@ PresetList::~PresetList()
 void
 PresetList::show_presets(const Glib::ustring& tail,
                          const LilvPlugin* plugin,
-                         LilvWorld* world)
+                         LilvWorld* world,
+                         std::optional<std::pair<int, int>> at)
 {
   const std::vector<launch::PresetEntry> found =
     launch::find_presets(world, plugin);
@@ -67,11 +68,13 @@ PresetList::show_presets(const Glib::ustring& tail,
     row.set_value(columns.uri, Glib::ustring(preset.uri));
     row.set_value(columns.plugin, plugin);
   }
-  popup_preset_menu(tail, world);
+  popup_preset_menu(tail, world, at);
 }
 
 void
-PresetList::popup_preset_menu(const Glib::ustring& tail, LilvWorld* world)
+PresetList::popup_preset_menu(const Glib::ustring& tail,
+                              LilvWorld* world,
+                              std::optional<std::pair<int, int>> at)
 {
   // A menu still waiting for its release is replaced: its rows are gone.
   if (open_menu) {
@@ -112,7 +115,19 @@ PresetList::popup_preset_menu(const Glib::ustring& tail, LilvWorld* world)
   }
 
   menu->show_all();
-  menu->popup(0, gtk_get_current_event_time());
+  if (at) {
+    menu->popup(
+      [at](int& x, int& y, bool& push_in) {
+        x = at->first;
+        y = at->second;
+        // Kept on the screen.
+        push_in = true;
+      },
+      0,
+      gtk_get_current_event_time());
+  } else {
+    menu->popup(0, gtk_get_current_event_time());
+  }
 }
 
 void

@@ -19,6 +19,7 @@
 #include <optional>
 #include <sigc++/connection.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -49,11 +50,16 @@ public:
 
   /// Fills the store with the labelled presets of `plugin` and pops up the
   /// launch menu.
+  /// `at`, a point of the screen, places the menu; without it, it opens at
+  /// the pointer.
   void show_presets(const Glib::ustring& tail,
                     const LilvPlugin* plugin,
-                    LilvWorld* world);
+                    LilvWorld* world,
+                    std::optional<std::pair<int, int>> at = std::nullopt);
   /// Builds the launch menu ("Default", then the presets) and pops it up.
-  void popup_preset_menu(const Glib::ustring& tail, LilvWorld* world);
+  void popup_preset_menu(const Glib::ustring& tail,
+                         LilvWorld* world,
+                         std::optional<std::pair<int, int>> at = std::nullopt);
 
   void on_default_activate(Gtk::Menu* menu, Glib::ustring tail);
   void on_menu_key_release(GdkEventKey* event, Gtk::Menu* menu);

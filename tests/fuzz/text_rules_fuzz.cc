@@ -96,18 +96,19 @@ check_search(const Glib::ustring& name,
 {
   const std::string text = match_text(name, class_label, uri);
   FUZZ_CHECK(is_valid(text));
-  FUZZ_CHECK(lowered(text) == text);
-  FUZZ_CHECK(search_matches(text, lowered("")));
-  FUZZ_CHECK(search_matches(text, lowered(name)));
-  FUZZ_CHECK(search_matches(text, lowered(class_label)));
-  FUZZ_CHECK(search_matches(text, lowered(uri)));
+  FUZZ_CHECK(folded(text) == text);
+  FUZZ_CHECK(search_matches(text, search_words("")));
+  FUZZ_CHECK(search_matches(text, search_words(name)));
+  FUZZ_CHECK(search_matches(text, search_words(class_label)));
+  FUZZ_CHECK(search_matches(text, search_words(uri)));
 
-  const std::string wanted = lowered(search);
-  FUZZ_CHECK(is_valid(wanted));
-  FUZZ_CHECK(lowered(wanted) == wanted);
+  for (const std::string& word : search_words(search)) {
+    FUZZ_CHECK(is_valid(word));
+    FUZZ_CHECK(!word.empty() && folded(word) == word);
+  }
   const std::string joined = name.raw() + class_label.raw() + uri.raw();
   if (joined.find(search.raw()) != std::string::npos)
-    FUZZ_CHECK(search_matches(text, wanted));
+    FUZZ_CHECK(search_matches(text, search_words(search)));
   // Short pieces from the start of the joined text: one to three
   // characters from each of its first characters.
   std::size_t starts = 0;
@@ -116,7 +117,7 @@ check_search(const Glib::ustring& name,
     const gchar* end = p;
     for (int length = 1; length <= 3 && *end; ++length) {
       end = quillon::fuzz::next_character(end);
-      FUZZ_CHECK(search_matches(text, lowered(Glib::ustring(p, end))));
+      FUZZ_CHECK(search_matches(text, search_words(Glib::ustring(p, end))));
     }
   }
 }

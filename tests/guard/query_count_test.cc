@@ -156,8 +156,9 @@ TEST_F(QueryCount, SearchAndViewsAskLilvNothing)
   test::peer(*window).fav_button.set_active(true);
   test::peer(*window).bl_button.set_active(true);
   test::peer(*window).bl_button.set_active(false);
+  test::peer(*window).search_combo.get_entry()->set_text("");
   EXPECT_EQ(lilv_queries, 0);
-  EXPECT_LE(collation_keys, 3 * marks);
+  EXPECT_LE(collation_keys, 4 * marks);
   EXPECT_EQ(test::peer(*window).list_store->children().size(),
             std::size_t(plugin_count - 1));
 }

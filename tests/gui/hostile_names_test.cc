@@ -131,8 +131,9 @@ TEST_F(HostileNames, MarkupCharactersAreShownLiterally)
 
 TEST_F(HostileNames, CutNamesShowTheWholeNameInTheirTooltip)
 {
-  // Mono and stereo variants read alike once cut; the tooltip tells them
-  // apart, escaped like the rest of it.
+  // Mono and stereo variants would read alike once cut: they show their
+  // whole names. A cut no other plugin shares stays, with the whole name
+  // in its tooltip, escaped like the rest of it.
   fixture.add_simple_plugin("mono",
                             "urn:q:mono",
                             "x42 Compressor - Mono <1 & 1>",
@@ -141,38 +142,43 @@ TEST_F(HostileNames, CutNamesShowTheWholeNameInTheirTooltip)
                             "urn:q:stereo",
                             "x42 Compressor - Stereo <2 & 2>",
                             "lv2:CompressorPlugin");
+  fixture.add_simple_plugin("limiter",
+                            "urn:q:limiter",
+                            "x42 Limiter - Dynamics <a & b>",
+                            "lv2:LimiterPlugin");
   fixture.add_simple_plugin(
     "short", "urn:q:short", "Amp - Mono", "lv2:AmplifierPlugin");
   fixture.add_simple_plugin("leading",
                             "urn:q:leading",
                             " - a name that begins with the cut",
                             "lv2:AmplifierPlugin");
-  const std::vector<std::string> all = {
-    "urn:q:mono", "urn:q:stereo", "urn:q:short", "urn:q:leading"
-  };
+  const std::vector<std::string> all = { "urn:q:mono",
+                                         "urn:q:stereo",
+                                         "urn:q:limiter",
+                                         "urn:q:short",
+                                         "urn:q:leading" };
   open(all);
 
-  const auto check = [&](const char* where, bool scan) {
+  const auto check = [&](const char* where) {
     SCOPED_TRACE(where);
-    EXPECT_EQ(shown_tooltip("urn:q:mono"),
-              "x42 Compressor - Mono <1 & 1>\nCompressor Plugin");
-    EXPECT_EQ(shown_tooltip("urn:q:stereo"),
-              "x42 Compressor - Stereo <2 & 2>\nCompressor Plugin");
-    // Not cut: the tooltip stays as it was.
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{ " - a name that begins with the cut",
+                                         "Amp - Mono",
+                                         "x42 Compressor - Mono <1 & 1>",
+                                         "x42 Compressor - Stereo <2 & 2>",
+                                         "x42 Limiter" }));
+    EXPECT_EQ(shown_tooltip("urn:q:mono"), "Compressor Plugin");
+    EXPECT_EQ(shown_tooltip("urn:q:limiter"),
+              "x42 Limiter - Dynamics <a & b>\nLimiter Plugin");
     EXPECT_EQ(shown_tooltip("urn:q:short"), "Amplifier Plugin");
-    // The scan shows this name whole; the views show it cut to nothing.
-    EXPECT_EQ(shown_tooltip("urn:q:leading"),
-              scan ? "Amplifier Plugin"
-                   : " - a name that begins with the cut\nAmplifier Plugin");
+    EXPECT_EQ(shown_tooltip("urn:q:leading"), "Amplifier Plugin");
   };
-  check("scan", true);
+  check("scan");
   test::peer(*window).fav_button.set_active(true);
-  ASSERT_EQ(uris().size(), all.size());
-  check("favourites", false);
+  check("favourites");
   test::peer(*window).fav_button.set_active(false);
   search("plugin");
-  ASSERT_EQ(uris().size(), all.size());
-  check("search", false);
+  check("search");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "support/key_events.h"
 #include "support/main_loop.h"
+#include "support/menu_probe.h"
 #include "support/plugin_rows.h"
 #include "support/window_fixture.h"
 #include "support/window_peer.h"
@@ -105,6 +106,49 @@ TEST_F(Shortcuts, ControlCCopiesTheSearchTextThereAndTheUriInTheList)
   test::tap_key(*window, GDK_KEY_c, GDK_CONTROL_MASK);
   EXPECT_EQ(clipboard->wait_for_text(), "urn:q:b");
   EXPECT_EQ(window->quits + window->toggles, 0);
+}
+
+TEST_F(Shortcuts, FromTypingToTheLaunchMenuByKeyboard)
+{
+  auto peer = test::peer(*window);
+  // Control+F leads into the field from anywhere.
+  focus(peer.fav_button);
+  test::tap_key(*window, GDK_KEY_f, GDK_CONTROL_MASK);
+  Gtk::Entry* entry = peer.search_combo.get_entry();
+  ASSERT_EQ(window->get_focus(), entry);
+  test::tap_key(*window, GDK_KEY_b, 0);
+  EXPECT_EQ(test::names(*window), std::vector<std::string>{ "Beta" });
+
+  // Down leaves the typed text alone and goes to the first row.
+  test::tap_key(*window, GDK_KEY_Down, 0);
+  EXPECT_EQ(entry->get_text(), "b");
+  ASSERT_EQ(window->get_focus(), &peer.tree_view);
+  ASSERT_TRUE(peer.selection->get_selected());
+  EXPECT_EQ(peer.selection->get_selected()->get_value(peer.columns.uri),
+            "urn:q:b");
+
+  // Return there opens the launch menu below the row, not at the pointer.
+  test::tap_key(*window, GDK_KEY_Return, 0);
+  Gtk::Menu* menu = test::shown_menu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(test::pump_until([menu] { return menu->get_mapped(); }));
+  int menu_x = 0;
+  int menu_y = 0;
+  menu->get_toplevel()->get_window()->get_origin(menu_x, menu_y);
+  Gdk::Rectangle cell;
+  peer.tree_view.get_cell_area(
+    Gtk::TreeModel::Path("0"), *peer.tree_view.get_column(0), cell);
+  int rows_x = 0;
+  int rows_y = 0;
+  peer.tree_view.get_bin_window()->get_origin(rows_x, rows_y);
+  EXPECT_EQ(menu_y, rows_y + cell.get_y() + cell.get_height());
+  EXPECT_NEAR(menu_x, rows_x + cell.get_x(), 1);
+  menu->popdown();
+
+  // Return in the field does the same as Down.
+  focus(*entry);
+  test::tap_key(*window, GDK_KEY_Return, 0);
+  EXPECT_EQ(window->get_focus(), &peer.tree_view);
 }
 
 } // namespace

@@ -94,23 +94,39 @@ TEST_F(Views, SearchMatchesNameClassAndUriInAnyCase)
   EXPECT_EQ(names(), (Names{ "Both Marks", "Chorus", "Hall Reverb" }));
 }
 
-TEST_F(Views, SearchInTheMarkViews)
+TEST_F(Views, TheSearchNarrowsTheViewThatIsShown)
 {
-  open({ "urn:q:reverb" }, { "urn:q:delay" });
-  // The favourites view is refilled: the search shows nothing of its own.
+  open({ "urn:q:reverb", "urn:q:chorus" }, { "urn:q:delay", "urn:q:both" });
   test::peer(*window).fav_button.set_active(true);
   search("chorus");
-  EXPECT_EQ(names(), Names{ "Hall Reverb" });
+  EXPECT_EQ(names(), Names{ "Chorus" });
   EXPECT_TRUE(test::peer(*window).fav_button.get_active());
 
-  // In the blacklist view the search lists matching plugins that are not
-  // blacklisted; the button stays as it is.
+  // A view change keeps the field's words applied.
   test::peer(*window).bl_button.set_active(true);
-  search("r");
-  EXPECT_EQ(names(), (Names{ "Both Marks", "Chorus", "Hall Reverb" }));
+  EXPECT_TRUE(names().empty());
+  search("ta");
+  EXPECT_EQ(names(), Names{ "Tape Delay" });
   EXPECT_EQ(bl_label(), " _All ");
   test::peer(*window).bl_button.set_active(false);
-  EXPECT_EQ(bl_label(), "_BL.");
+  EXPECT_TRUE(names().empty());
+  search("r");
+  EXPECT_EQ(names(), (Names{ "Chorus", "Hall Reverb" }));
+}
+
+TEST_F(Views, NothingFoundTintsTheField)
+{
+  open();
+  Gtk::Entry& field = *test::peer(*window).search_combo.get_entry();
+  const Gdk::Color plain = field.get_style()->get_base(Gtk::STATE_NORMAL);
+  search("no such plugin");
+  EXPECT_TRUE(names().empty());
+  EXPECT_NE(field.get_style()->get_base(Gtk::STATE_NORMAL).to_string(),
+            plain.to_string());
+  EXPECT_NE(field.get_tooltip_text(), "");
+  search("chorus");
+  EXPECT_EQ(field.get_style()->get_base(Gtk::STATE_NORMAL).to_string(),
+            plain.to_string());
 }
 
 TEST_F(Views, RefreshClearsTheSearchWithoutSwallowingTheNext)

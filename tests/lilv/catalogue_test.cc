@@ -238,11 +238,28 @@ TEST_F(CatalogueTest, RanksFollowTheCollationOfShownNames)
   const auto& dash = plugins.at("urn:q:d");
   EXPECT_LT(alpha.name_rank, beta.name_rank);
   EXPECT_LT(beta.name_rank, gamma.name_rank);
-  // The view shows the empty cut name, the scan the whole one.
-  EXPECT_EQ(dash.name, "");
+  // A cut that leaves nothing shows the whole name, in every view.
+  EXPECT_EQ(dash.name, " - a name that is longer than the limit");
+  EXPECT_EQ(dash.scan_name, dash.name);
   EXPECT_LT(dash.name_rank, alpha.name_rank);
-  EXPECT_EQ(dash.scan_name, " - a name that is longer than the limit");
   EXPECT_EQ(index.find(alpha.plugin)->uri, "urn:q:a");
+}
+
+TEST_F(CatalogueTest, ACutNameSharedWithAnotherPluginIsShownWhole)
+{
+  fixture.add_simple_plugin(
+    "m", "urn:q:m", "x42-eq - Parametric Equalizer Mono");
+  fixture.add_simple_plugin(
+    "s", "urn:q:s", "x42-eq - Parametric Equalizer Stereo");
+  fixture.add_simple_plugin("r", "urn:q:r", "Calf Reverb - Hall - Large");
+  const auto plugins = load();
+  EXPECT_EQ(plugins.at("urn:q:m").name, "x42-eq - Parametric Equalizer Mono");
+  EXPECT_EQ(plugins.at("urn:q:s").scan_name,
+            "x42-eq - Parametric Equalizer Stereo");
+  EXPECT_EQ(plugins.at("urn:q:s").cut_name_tooltip, "");
+  // A cut that no other plugin shares stays.
+  EXPECT_EQ(plugins.at("urn:q:r").name, "Calf Reverb");
+  EXPECT_NE(plugins.at("urn:q:r").cut_name_tooltip, "");
 }
 
 TEST(Lv2Path, RelativeDirectoriesAreMadeAbsolute)

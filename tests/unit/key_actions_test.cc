@@ -33,13 +33,15 @@ TEST(KeyDispatch, ReturnAndSpaceFirstThenControlLetters)
   EXPECT_EQ(key_action('c', control), KeyAction::copy_uri);
   EXPECT_EQ(key_action('r', control), KeyAction::refresh);
   EXPECT_EQ(key_action('W', control), KeyAction::toggle_window);
+  EXPECT_EQ(key_action('f', control), KeyAction::focus_search);
   EXPECT_EQ(key_action('x', control), KeyAction::none);
   EXPECT_EQ(key_action(escape, control), KeyAction::none);
 }
 
-TEST(KeyDispatch, OnlyQuitRefreshAndToggleAreTheWindowsOwn)
+TEST(KeyDispatch, OnlyQuitRefreshToggleAndFindAreTheWindowsOwn)
 {
   EXPECT_TRUE(is_window_shortcut(key_action('q', control)));
+  EXPECT_TRUE(is_window_shortcut(key_action('F', control)));
   EXPECT_TRUE(is_window_shortcut(key_action('R', control)));
   EXPECT_TRUE(is_window_shortcut(key_action('w', control)));
   // Control+C copies what the focused place holds; Return and space are

@@ -91,12 +91,14 @@ TEST(Search, MatchesAcrossJoinsInAnyLetterCase)
 {
   const std::string text =
     match_text("Überdrive", "Distortion", "urn:example:over");
-  EXPECT_TRUE(search_matches(text, lowered("ÜBER")));
-  EXPECT_TRUE(search_matches(text, lowered("drivedist"))); // name|class
-  EXPECT_TRUE(search_matches(text, lowered("TIONURN:")));  // class|URI
-  EXPECT_TRUE(search_matches(text, lowered("")));          // empty text
-  EXPECT_FALSE(search_matches(text, lowered("reverb")));
-  EXPECT_TRUE(search_matches(match_text("ΣΟΦΙΑ", "", ""), lowered("σοφια")));
+  EXPECT_TRUE(search_matches(text, search_words("ÜBER")));
+  EXPECT_TRUE(search_matches(text, search_words("drivedist"))); // name|class
+  EXPECT_TRUE(search_matches(text, search_words("TIONURN:")));  // class|URI
+  EXPECT_TRUE(search_matches(text, search_words("")));          // empty text
+  EXPECT_TRUE(search_matches(text, search_words("  ")));
+  EXPECT_FALSE(search_matches(text, search_words("reverb")));
+  EXPECT_TRUE(
+    search_matches(match_text("ΣΟΦΙΑ", "", ""), search_words("σοφια")));
 }
 
 TEST(Search, FindsAWordEndingInSigmaWhateverFollowsIt)
@@ -104,11 +106,33 @@ TEST(Search, FindsAWordEndingInSigmaWhateverFollowsIt)
   // Joined with the class label, the name's last capital sigma is inside a
   // word; typed alone, at its end. Both must still meet.
   const std::string text = match_text("ΣΟΦΙΑ ΗΧΟΣ", "Delay", "urn:x");
-  EXPECT_TRUE(search_matches(text, lowered("ΣΟΦΙΑ ΗΧΟΣ")));
-  EXPECT_TRUE(search_matches(text, lowered("ηχος"))); // typed final sigma
-  EXPECT_TRUE(search_matches(text, lowered("Σ")));
-  EXPECT_TRUE(search_matches(text, lowered("ΗΧΟΣDELAY")));
-  EXPECT_FALSE(search_matches(text, lowered("ηχοςς")));
+  EXPECT_TRUE(search_matches(text, search_words("ΣΟΦΙΑ ΗΧΟΣ")));
+  EXPECT_TRUE(search_matches(text, search_words("ηχος"))); // final sigma
+  EXPECT_TRUE(search_matches(text, search_words("Σ")));
+  EXPECT_TRUE(search_matches(text, search_words("ΗΧΟΣDELAY")));
+  EXPECT_FALSE(search_matches(text, search_words("ηχοςς")));
+}
+
+TEST(Search, MakersWordsInAnyOrderAndAccentsFolded)
+{
+  const std::string text = match_text("Plate Reverb",
+                                      "Reverb Plugin",
+                                      "http://plugin.org.uk/swh-plugins/plate",
+                                      "Steve Harris");
+  const std::vector<std::pair<const char*, bool>> cases = {
+    { "Steve Harris", true },
+    { "harris plate", true },
+    { "reverb plate", true },
+    { "plate chorus", false },
+    // The maker stands apart: no word runs from the URI into it.
+    { "platesteve", false },
+  };
+  for (const auto& [typed, found] : cases)
+    EXPECT_EQ(search_matches(text, search_words(typed)), found) << typed;
+  const std::string accented = match_text("Élégante Hôtel", "", "urn:x");
+  for (const char* typed : { "elegante", "HOTEL", "élégante", "ÉLÉGANTE" })
+    EXPECT_TRUE(search_matches(accented, search_words(typed))) << typed;
+  EXPECT_EQ(folded("ﬁlter Ñ"), "filter n");
 }
 
 TEST(ValidText, NullAndInvalidBytesBecomeSafeText)
