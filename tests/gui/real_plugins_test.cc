@@ -4,9 +4,11 @@
 #include "app/plugin_list.h"
 #include "catalogue/port_summary.h"
 #include "common/lilv_ptr.h"
+#include "support/plugin_rows.h"
 #include "support/ustring_printer.h"
 #include "support/window_peer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -55,6 +57,8 @@ TEST(RealPlugins, ListsWhatLilvListsInNameOrder)
     EXPECT_FALSE(tooltip.empty());
     if (!first) {
       EXPECT_LE(previous.compare(name), 0) << previous << " before " << name;
+      // No two rows read alike (x42's mono and stereo variants).
+      EXPECT_NE(previous.raw(), name.raw());
     }
     previous = name;
     first = false;
@@ -73,6 +77,23 @@ TEST(RealPlugins, ListsWhatLilvListsInNameOrder)
                 std::string::npos)
         << uri;
     }
+
+  // A maker finds all of its plugins, whatever their names.
+  for (const auto& [maker, prefix] :
+       { std::pair{ "Steve Harris", "http://plugin.org.uk/swh-plugins/" },
+         std::pair{ "gareus robin", "http://gareus.org/oss/lv2/" } }) {
+    test::peer(*window).search_combo.get_entry()->set_text(maker);
+    const std::vector<std::string> found = test::uris(*window);
+    const auto made = std::count_if(listed.begin(), listed.end(), [&](auto& u) {
+      return u.rfind(prefix, 0) == 0;
+    });
+    EXPECT_GT(made, 10) << maker;
+    EXPECT_EQ(std::count_if(found.begin(),
+                            found.end(),
+                            [&](auto& u) { return u.rfind(prefix, 0) == 0; }),
+              made)
+      << maker;
+  }
 }
 
 TEST(RealPlugins, PortCountsAgreeWithLilvsPortObjects)
