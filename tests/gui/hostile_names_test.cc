@@ -134,14 +134,12 @@ TEST_F(HostileNames, CutNamesShowTheWholeNameInTheirTooltip)
   // Mono and stereo variants would read alike once cut: they show their
   // whole names. A cut no other plugin shares stays, with the whole name
   // in its tooltip, escaped like the rest of it.
-  fixture.add_simple_plugin("mono",
-                            "urn:q:mono",
-                            "x42 Compressor - Mono <1 & 1>",
-                            "lv2:CompressorPlugin");
+  fixture.add_simple_plugin(
+    "mono", "urn:q:mono", "x42-eq - Parametric Equalizer Mono", "lv2:EQPlugin");
   fixture.add_simple_plugin("stereo",
                             "urn:q:stereo",
-                            "x42 Compressor - Stereo <2 & 2>",
-                            "lv2:CompressorPlugin");
+                            "x42-eq - Parametric Equalizer Stereo",
+                            "lv2:EQPlugin");
   fixture.add_simple_plugin("limiter",
                             "urn:q:limiter",
                             "x42 Limiter - Dynamics <a & b>",
@@ -161,13 +159,14 @@ TEST_F(HostileNames, CutNamesShowTheWholeNameInTheirTooltip)
 
   const auto check = [&](const char* where) {
     SCOPED_TRACE(where);
-    EXPECT_EQ(names(),
-              (std::vector<std::string>{ " - a name that begins with the cut",
-                                         "Amp - Mono",
-                                         "x42 Compressor - Mono <1 & 1>",
-                                         "x42 Compressor - Stereo <2 & 2>",
-                                         "x42 Limiter" }));
-    EXPECT_EQ(shown_tooltip("urn:q:mono"), "Compressor Plugin");
+    EXPECT_EQ(
+      names(),
+      (std::vector<std::string>{ " - a name that begins with the cut",
+                                 "Amp - Mono",
+                                 "x42 Limiter",
+                                 "x42-eq - Parametric Equalizer Mono",
+                                 "x42-eq - Parametric Equalizer Stereo" }));
+    EXPECT_EQ(shown_tooltip("urn:q:mono"), "Equaliser Plugin");
     EXPECT_EQ(shown_tooltip("urn:q:limiter"),
               "x42 Limiter - Dynamics <a & b>\nLimiter Plugin");
     EXPECT_EQ(shown_tooltip("urn:q:short"), "Amplifier Plugin");

@@ -245,23 +245,6 @@ TEST_F(CatalogueTest, RanksFollowTheCollationOfShownNames)
   EXPECT_EQ(index.find(alpha.plugin)->uri, "urn:q:a");
 }
 
-TEST_F(CatalogueTest, ACutNameSharedWithAnotherPluginIsShownWhole)
-{
-  fixture.add_simple_plugin(
-    "m", "urn:q:m", "x42-eq - Parametric Equalizer Mono");
-  fixture.add_simple_plugin(
-    "s", "urn:q:s", "x42-eq - Parametric Equalizer Stereo");
-  fixture.add_simple_plugin("r", "urn:q:r", "Calf Reverb - Hall - Large");
-  const auto plugins = load();
-  EXPECT_EQ(plugins.at("urn:q:m").name, "x42-eq - Parametric Equalizer Mono");
-  EXPECT_EQ(plugins.at("urn:q:s").scan_name,
-            "x42-eq - Parametric Equalizer Stereo");
-  EXPECT_EQ(plugins.at("urn:q:s").cut_name_tooltip, "");
-  // A cut that no other plugin shares stays.
-  EXPECT_EQ(plugins.at("urn:q:r").name, "Calf Reverb");
-  EXPECT_NE(plugins.at("urn:q:r").cut_name_tooltip, "");
-}
-
 TEST(Lv2Path, RelativeDirectoriesAreMadeAbsolute)
 {
   EXPECT_EQ(absolute_lv2_path("lv2", "/home/u"), "/home/u/lv2");
