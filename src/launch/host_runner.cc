@@ -44,14 +44,15 @@ struct HostRunner::Job
         g_source_remove(source);
   }
 
-  /// Reads up to `limit` new bytes of the log; false once it is read to
-  /// its end (or cannot be read).
-  bool follow(std::size_t limit)
+  /// Reads the new bytes of the log for at most `budget_us` of this turn of
+  /// the main loop; false once it is read to its end (or cannot be read).
+  bool follow(gint64 budget_us)
   {
-    char buffer[16384];
-    std::size_t done = 0;
+    char buffer[65536];
+    const gint64 until = g_get_monotonic_time() + budget_us;
+    bool read_any = false;
     bool more = true;
-    while (more && done < limit) {
+    while (more && g_get_monotonic_time() < until) {
       const ssize_t n = pread(log.fd.get(), buffer, sizeof buffer, read_offset);
       if (n < 0 && errno == EINTR)
         continue;
@@ -63,10 +64,10 @@ struct HostRunner::Job
       // Passed on to our standard error; a broken one is not our worry.
       (void)write_all(STDERR_FILENO, buffer, static_cast<std::size_t>(n));
       tail.add(buffer, static_cast<std::size_t>(n));
-      done += static_cast<std::size_t>(n);
+      read_any = true;
     }
     // Words that tell a failed start count until the host has settled.
-    if (done > 0 && !settled && cause == FailureCause::unknown)
+    if (read_any && !settled && cause == FailureCause::unknown)
       cause = failure_cause(tail.text());
     return more;
   }
@@ -78,8 +79,9 @@ struct HostRunner::Job
 
 namespace {
 
-/// How much one turn of the main loop reads of a log.
-constexpr std::size_t read_per_turn = 256 * 1024;
+/// How long one turn of the main loop may spend reading a log: a host
+/// that prints a flood neither waits for us nor holds the window.
+constexpr gint64 read_per_turn_us = 30000;
 /// How often a running host's log is looked at while it starts, and once
 /// it has settled.
 constexpr guint follow_interval_ms = 100;
@@ -121,7 +123,7 @@ gboolean
 HostRunner::Job::follow_log(gpointer data)
 {
   auto* job = static_cast<Job*>(data);
-  if (job->follow(read_per_turn) || !job->ended)
+  if (job->follow(read_per_turn_us) || !job->ended)
     return G_SOURCE_CONTINUE;
   job->follow_source = 0;
   job->runner->finish(job);
@@ -232,7 +234,8 @@ HostRunner::start(const std::string& command,
       // the message.
       if (current->follow_source)
         g_source_remove(current->follow_source);
-      current->follow_source = g_idle_add(Job::follow_log, current);
+      current->follow_source =
+        g_idle_add_full(G_PRIORITY_DEFAULT, Job::follow_log, current, nullptr);
     },
     watched_job);
   jobs.push_back(std::move(job));
