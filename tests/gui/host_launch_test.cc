@@ -439,11 +439,18 @@ TEST_F(HostLaunchTest, TenMegabytesOfOutputBlockNeitherHostNorWindow)
   launch_default(host("chatty",
                       "yes 'a line of host output' | head -c 10000000; "
                       "echo 'the last words'; exit 4"));
-  ASSERT_TRUE(messages_reach(1, 30000));
+  // The sanitizer build checks every byte copied: the flood takes it about
+  // ten times as long; the window must turn all the same.
+#ifdef __SANITIZE_ADDRESS__
+  const auto limit = std::chrono::seconds(30);
+#else
+  const auto limit = std::chrono::seconds(10);
+#endif
+  ASSERT_TRUE(messages_reach(1, 60000));
   const auto took = std::chrono::steady_clock::now() - started;
   ticker.disconnect();
   const std::string printed = err.stop();
-  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_LT(took, limit);
   EXPECT_LT(longest_gap, 500 * 1000) << "the window stalled";
   // All of it reached our standard error.
   EXPECT_GE(printed.size(), 10000000u);
