@@ -111,7 +111,8 @@ without_marks(const std::string& text)
     return text;
   std::string result;
   result.reserve(text.size());
-  for (const gchar* at = decomposed; *at; at = g_utf8_next_char(at))
+  // The pointer is not const: g_utf8_next_char casts its result to char*.
+  for (gchar* at = decomposed; *at; at = g_utf8_next_char(at))
     if (!g_unichar_ismark(g_utf8_get_char(at)))
       result.append(at, std::size_t(g_utf8_next_char(at) - at));
   g_free(decomposed);
