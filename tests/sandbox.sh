@@ -54,7 +54,10 @@ mkdir -p "$XDG_CONFIG_HOME"
 unset XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS
 
 # Xvfb picks a free display number itself and tells it through fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>/tmp/.display \
+# -noreset: the server stays up between clients; a reset after the last
+# one leaves would fail the next with "no display".
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+  3>/tmp/.display \
   >/tmp/.xvfb.log 2>&1 &
 xvfb=$!
 i=0

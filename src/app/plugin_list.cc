@@ -2,6 +2,8 @@
 
 #include "app/plugin_list.h"
 
+#include "catalogue/cached_scan.h"
+#include "catalogue/world_load.h"
 #include "control/control_fifo.h"
 #include "control/global_hot_key.h"
 
@@ -136,6 +138,7 @@ LV2PluginList::~LV2PluginList()
   // The rows and the catalogue borrow from the world: drop them with it,
   // before anything else goes.
   catalogue.clear();
+  world_load.reset();
   world.reset();
   plugins = nullptr;
 }

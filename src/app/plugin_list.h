@@ -36,6 +36,11 @@ namespace quillon {
 class ControlFifo;
 class GlobalHotKey;
 
+namespace catalogue {
+class CachedScan;
+class WorldLoad;
+}
+
 namespace test {
 class WindowPeer;
 }
@@ -91,7 +96,14 @@ public:
   bool on_search_key_press(GdkEventKey* event);
 
   // Plugin list rows, scan, views and search, class list.
+  /// Reads the catalogue: from the cache at once when the bundles are
+  /// unchanged (the world follows in on_world_loaded), else from lilv.
   void scan_plugins();
+  /// Fills the list, the counts and the tray text from the catalogue.
+  void show_catalogue();
+  /// The world that a cached scan started reading is ready.
+  void on_world_loaded();
+  void give_rows_their_plugins();
   void on_refresh();
   void fill_search();
   /// Tints the search field while its words find nothing in the view.
@@ -164,6 +176,15 @@ private:
   bool skip_search = false;
   WorldPtr world;
   const LilvPlugins* plugins = nullptr;
+  /// lilv reading the bundles of the current catalogue; `world` is null
+  /// while `world_pending`.
+  std::unique_ptr<catalogue::WorldLoad> world_load;
+  bool world_pending = false;
+  /// The key of a catalogue taken from the cache, until its world confirms
+  /// it.
+  std::unique_ptr<catalogue::CachedScan> pending_scan;
+  /// Where the launch menu that waits for the presets was opened.
+  bool launch_menu_at_row = false;
   GlobalHotKey* hot_key = nullptr;
   ControlFifo* control_fifo = nullptr;
   bool fav_changed = false;

@@ -230,9 +230,11 @@ walk(KeyHash& hash,
 } // namespace
 
 Fingerprint
-fingerprint(const KeyInputs& inputs)
+fingerprint(const KeyInputs& inputs, const std::function<void()>& walk_begun)
 {
   KeyHash hash;
+  if (walk_begun)
+    walk_begun();
   hash.text("quillon catalogue key");
   hash.number(cache_format_version);
   hash.text(inputs.lilv_version);

@@ -54,9 +54,13 @@ struct Fingerprint
   bool settled = true;
 };
 
-/// Walks the directories and hashes what decides the rows.
+/// Walks the directories and hashes what decides the rows. `walk_begun`,
+/// when given, is called once the walk's start time is taken: a change that
+/// a reader started from it may see happens after that time, and so leaves
+/// the key unsettled or different.
 Fingerprint
-fingerprint(const KeyInputs& inputs);
+fingerprint(const KeyInputs& inputs,
+            const std::function<void()>& walk_begun = {});
 
 /// The paths of the shared objects loaded into this process whose file
 /// names start with one of `prefixes`, in load order.

@@ -71,7 +71,8 @@ within_directories(const LilvPlugins* plugins,
   return true;
 }
 
-CachedScan::CachedScan(const char* search_path)
+CachedScan::CachedScan(const char* search_path,
+                       const std::function<void()>& walk_begun)
   : directory(cache_directory())
   , directories(
       search_directories(search_path ? search_path : default_walk_path(),
@@ -84,31 +85,32 @@ CachedScan::CachedScan(const char* search_path)
     inputs.lang = lang;
   inputs.lilv_version = QUILLON_LILV_VERSION;
   inputs.program_files = program_files();
-  print = fingerprint(inputs);
+  print = fingerprint(inputs, walk_begun);
 }
 
-bool
-CachedScan::fill(Index& index,
-                 LilvWorld* world,
-                 const LilvPlugins* plugins) const
+std::optional<std::vector<PluginRecord>>
+CachedScan::read()
 {
-  bool blocked = false;
-  if (auto records = read_cache(directory, print.key, blocked))
-    if (index.restore(plugins, std::move(*records)))
-      return true;
+  return read_cache(directory, print.key, blocked);
+}
+
+void
+CachedScan::build(Index& index,
+                  LilvWorld* world,
+                  const LilvPlugins* plugins) const
+{
   // A cache is kept only when the walk saw every file the rows are read
   // from, and saw each of them settled; and not tried where a directory
   // stands in its place, which was reported already.
   if (blocked || !print.settled || !within_directories(plugins, directories)) {
     index.build(world, plugins);
-    return false;
+    return;
   }
   CacheWriter writer(directory, print.key);
   index.build(world, plugins, [&writer](const PluginRecord& record) {
     writer.add(record);
   });
   writer.commit();
-  return false;
 }
 
 } // namespace quillon::catalogue

@@ -1,13 +1,16 @@
 #pragma once
 
-// The catalogue cache's part in a scan: the key is taken before lilv reads
-// any bundle, and after lilv_world_load_all the index is restored from the
-// cache when the key matches, or built from lilv and kept for the next one.
+// The catalogue cache's part in a scan: the key is taken while lilv reads
+// the bundles (never before the walk has begun), the rows come from the
+// cache when the key matches, and otherwise they are built from lilv and
+// kept for the next start.
 
 #include "catalogue/cache_key.h"
 #include "catalogue/plugin_index.h"
 
+#include <functional>
 #include <lilv/lilv.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,17 +19,28 @@ namespace quillon::catalogue {
 class CachedScan
 {
 public:
-  /// `search_path` as lilv will take it, or null when lilv uses its own.
-  explicit CachedScan(const char* search_path);
+  /// Takes the key of `search_path` as lilv will take it (null when lilv
+  /// uses its own). `walk_begun` is called once the walk's start time is
+  /// taken: lilv may start reading the bundles from then on.
+  CachedScan(const char* search_path, const std::function<void()>& walk_begun);
 
-  /// Fills `index` with the plugins of `world`; true when it came from the
-  /// cache, and no plugin data was read.
-  bool fill(Index& index, LilvWorld* world, const LilvPlugins* plugins) const;
+  /// The cache's records when it was made under this key.
+  std::optional<std::vector<PluginRecord>> read();
+
+  /// Fills `index` from `world` and keeps what it was made of in the cache
+  /// where that is sound.
+  void build(Index& index, LilvWorld* world, const LilvPlugins* plugins) const;
+
+  /// True when the bundles had not changed shortly before the walk.
+  bool settled() const { return print.settled; }
+  const Digest& key() const { return print.key; }
 
 private:
   std::string directory;
   std::vector<std::string> directories;
   Fingerprint print;
+  /// A directory stands where the cache file belongs.
+  bool blocked = false;
 };
 
 /// True when every plugin's bundle and data files lie under one of

@@ -60,29 +60,39 @@ Index::build(LilvWorld* world,
   settle_names();
 }
 
-bool
-Index::restore(const LilvPlugins* plugins, std::vector<PluginRecord>&& records)
+void
+Index::restore(std::vector<PluginRecord>&& records)
 {
   clear();
-  if (records.size() != lilv_plugins_size(plugins))
+  const Glib::ustring by = _(" \nby ");
+  items.reserve(records.size());
+  for (PluginRecord& record : records)
+    add(nullptr, std::move(record), by);
+  settle_names();
+}
+
+bool
+Index::attach(const LilvPlugins* plugins)
+{
+  if (items.size() != lilv_plugins_size(plugins))
     return false;
   std::size_t at = 0;
   LILV_FOREACH(plugins, i, plugins)
   {
     const char* uri =
       lilv_node_as_string(lilv_plugin_get_uri(lilv_plugins_get(plugins, i)));
-    if (records[at++].uri.raw() != valid_text(uri).raw())
+    if (items[at++].uri.raw() != valid_text(uri).raw())
       return false;
   }
-  const Glib::ustring by = _(" \nby ");
-  items.reserve(records.size());
-  positions.reserve(records.size());
+  positions.clear();
+  positions.reserve(items.size());
   at = 0;
   LILV_FOREACH(plugins, i, plugins)
   {
-    add(lilv_plugins_get(plugins, i), std::move(records[at++]), by);
+    const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
+    items[at].plugin = plugin;
+    positions.emplace(plugin, at++);
   }
-  settle_names();
   return true;
 }
 
@@ -111,7 +121,8 @@ Index::add(const LilvPlugin* plugin,
       entry.cut_name_tooltip =
         Glib::Markup::escape_text(cut_name_tooltip_text(record.name, tooltip));
   }
-  positions.emplace(plugin, items.size());
+  if (plugin)
+    positions.emplace(plugin, items.size());
   items.push_back(std::move(entry));
 }
 

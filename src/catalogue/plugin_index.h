@@ -55,11 +55,14 @@ public:
   void build(LilvWorld* world,
              const LilvPlugins* plugins,
              const std::function<void(const PluginRecord&)>& keep = {});
-  /// Makes the entries of `plugins` from records kept by an earlier build,
-  /// asking lilv for no plugin data. False, with nothing built, when the
-  /// records describe other plugins: another count, or another URI at some
-  /// position of lilv's order.
-  bool restore(const LilvPlugins* plugins, std::vector<PluginRecord>&& records);
+  /// Makes the entries from records kept by an earlier build, without a
+  /// world: their plugins stay null until attach().
+  void restore(std::vector<PluginRecord>&& records);
+  /// Gives the entries the plugins of `plugins`, asking lilv for their URIs
+  /// only. False, with nothing changed, when the entries describe other
+  /// plugins: another count, or another URI at some position of lilv's
+  /// order.
+  bool attach(const LilvPlugins* plugins);
   void clear();
 
   const std::vector<PluginEntry>& entries() const { return items; }

@@ -1,40 +1,108 @@
-// The catalogue scan and Refresh.
+// The catalogue scan and Refresh. A start or Refresh whose bundles match the
+// catalogue cache shows the cache's rows at once; lilv reads the bundles on
+// a thread meanwhile, and the rows get their plugins when it is done.
 
 #include "app/plugin_list.h"
 #include "catalogue/cached_scan.h"
 #include "catalogue/detached_model.h"
 #include "catalogue/lv2_path.h"
+#include "catalogue/world_load.h"
 #include "marks/mark_set.h"
 
 #include <cstdlib>
 #include <glibmm/miscutils.h>
+#include <unordered_map>
 
 namespace quillon {
 
 void
 LV2PluginList::scan_plugins()
 {
-  valid_count = 0;
-  invalid_count = 0;
-  Glib::ustring invalid_uris;
-
-  world.reset(lilv_world_new());
   const char* lv2_path = std::getenv("LV2_PATH");
   const auto absolute_path =
     catalogue::absolute_lv2_path(lv2_path, Glib::get_current_dir());
-  if (absolute_path) {
-    const NodePtr path_node(
-      lilv_new_string(world.get(), absolute_path->c_str()));
-    lilv_world_set_option(world.get(), LILV_OPTION_LV2_PATH, path_node.get());
-  }
-  // The cache's key is taken before lilv reads a bundle: a change made
-  // while it reads then shows at the next start.
-  const catalogue::CachedScan cache(absolute_path ? absolute_path->c_str()
-                                                  : lv2_path);
-  lilv_world_load_all(world.get());
-  plugins = lilv_world_get_all_plugins(world.get());
-  catalogue_cached = cache.fill(catalogue, world.get(), plugins);
+  // lilv's thread is given the path it reads: it never looks at the
+  // environment itself.
+  std::optional<std::string> lilv_path = absolute_path;
+  if (!lilv_path && lv2_path)
+    lilv_path = lv2_path;
 
+  // A load still under way belongs to the world being replaced.
+  if (world_load)
+    world_load->take();
+  world_load.reset();
+  world_pending = true;
+  WorldPtr retired = std::move(world);
+  plugins = nullptr;
+  // lilv starts reading once the key's walk has taken its start time: a
+  // change made while both read then leaves the key unsettled or shows at
+  // the next start.
+  auto scan = std::make_unique<catalogue::CachedScan>(
+    absolute_path ? absolute_path->c_str() : lv2_path, [&] {
+      world_load =
+        std::make_unique<catalogue::WorldLoad>(lilv_path, std::move(retired));
+      world_load->signal_loaded().connect(
+        sigc::mem_fun(*this, &LV2PluginList::on_world_loaded));
+    });
+  if (auto records = scan->read()) {
+    catalogue.restore(std::move(*records));
+    catalogue_cached = true;
+    pending_scan = std::move(scan);
+  } else {
+    world = world_load->take();
+    world_pending = false;
+    plugins = lilv_world_get_all_plugins(world.get());
+    scan->build(catalogue, world.get(), plugins);
+    catalogue_cached = false;
+  }
+  show_catalogue();
+}
+
+void
+LV2PluginList::on_world_loaded()
+{
+  if (!world_pending || !world_load)
+    return;
+  world = world_load->take();
+  world_pending = false;
+  plugins = lilv_world_get_all_plugins(world.get());
+  const std::unique_ptr<catalogue::CachedScan> scan = std::move(pending_scan);
+  if (catalogue.attach(plugins)) {
+    give_rows_their_plugins();
+  } else if (scan) {
+    // The bundles changed after the cache was made after all: the rows
+    // come from the world at once, and the cache is made anew.
+    scan->build(catalogue, world.get(), plugins);
+    catalogue_cached = false;
+    show_catalogue();
+    search_combo.remove_all();
+    fill_class_list();
+  }
+  if (presets.waiting_for_presets())
+    show_launch_menu(launch_menu_at_row);
+}
+
+void
+LV2PluginList::give_rows_their_plugins()
+{
+  std::unordered_map<std::string, const LilvPlugin*> by_uri;
+  by_uri.reserve(catalogue.entries().size());
+  for (const auto& entry : catalogue.entries())
+    by_uri.emplace(entry.uri.raw(), entry.plugin);
+  for (const auto& row : list_store->children()) {
+    const auto found = by_uri.find(row.get_value(columns.uri).raw());
+    if (found != by_uri.end())
+      row.set_value(columns.plugin, found->second);
+  }
+}
+
+void
+LV2PluginList::show_catalogue()
+{
+  valid_count = 0;
+  invalid_count = 0;
+  Glib::ustring invalid_uris;
+  class_labels.clear();
   {
     const marks::MarkSet favorite_set(favorites);
     const marks::MarkSet blacklist_set(blacklist);
@@ -75,8 +143,6 @@ LV2PluginList::on_refresh()
   const catalogue::DetachedModel detached(tree_view);
   list_store->clear();
   catalogue.clear();
-  world.reset();
-  plugins = nullptr;
   search_combo.get_entry()->set_text("");
   skip_search = false;
   search_text.clear();

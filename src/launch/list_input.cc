@@ -93,6 +93,14 @@ LV2PluginList::show_launch_menu(bool at_row)
     rows->get_origin(x, y);
     position.emplace(x + cell.get_x(), y + cell.get_y() + cell.get_height());
   }
+  if (world_pending) {
+    // The bundles are still being read: "Default" needs only the URI, and
+    // the presets join the menu when lilv is done.
+    launch_menu_at_row = at_row;
+    presets.show_presets_pending(
+      launch::command_tail(uri), row.get_value(columns.name), position);
+    return;
+  }
   presets.show_presets(
     launch::command_tail(uri), plugin, world.get(), position);
 }

@@ -55,6 +55,7 @@ PresetList::show_presets(const Glib::ustring& tail,
 {
   const std::vector<launch::PresetEntry> found =
     launch::find_presets(world, plugin);
+  presets_pending = false;
   plugin_name.clear();
   if (plugin) {
     const NodePtr name(lilv_plugin_get_name(plugin));
@@ -69,6 +70,17 @@ PresetList::show_presets(const Glib::ustring& tail,
     row.set_value(columns.plugin, plugin);
   }
   popup_preset_menu(tail, world, at);
+}
+
+void
+PresetList::show_presets_pending(const Glib::ustring& tail,
+                                 const Glib::ustring& name,
+                                 std::optional<std::pair<int, int>> at)
+{
+  list_store->clear();
+  plugin_name = name.raw();
+  presets_pending = true;
+  popup_preset_menu(tail, nullptr, at);
 }
 
 void
@@ -98,7 +110,13 @@ PresetList::popup_preset_menu(const Glib::ustring& tail,
     false);
   menu->append(*default_item);
 
-  if (!list_store->children().empty()) {
+  if (presets_pending) {
+    menu->append(*Gtk::manage(new Gtk::SeparatorMenuItem()));
+    auto* waiting =
+      Gtk::manage(new Gtk::MenuItem(_("Loading presets…"), false));
+    waiting->set_sensitive(false);
+    menu->append(*waiting);
+  } else if (!list_store->children().empty()) {
     menu->append(*Gtk::manage(new Gtk::SeparatorMenuItem()));
     for (const Gtk::TreeIter& row : list_store->children()) {
       // Labels are shown as they are: an underscore is no access key.

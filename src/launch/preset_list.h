@@ -56,6 +56,14 @@ public:
                     const LilvPlugin* plugin,
                     LilvWorld* world,
                     std::optional<std::pair<int, int>> at = std::nullopt);
+  /// Pops up the launch menu of a plugin whose presets are not known yet,
+  /// while the bundles are still being read: "Default" works, and an
+  /// insensitive item says that the presets are on their way.
+  void show_presets_pending(const Glib::ustring& tail,
+                            const Glib::ustring& name,
+                            std::optional<std::pair<int, int>> at);
+  /// True while a menu of show_presets_pending() is open.
+  bool waiting_for_presets() const { return open_menu && presets_pending; }
   /// Builds the launch menu ("Default", then the presets) and pops it up.
   void popup_preset_menu(const Glib::ustring& tail,
                          LilvWorld* world,
@@ -116,6 +124,8 @@ private:
   std::vector<std::string> hosts_found;
   std::function<void(bool)> busy_handler;
   bool busy = false;
+  /// The open menu was made before the presets could be known.
+  bool presets_pending = false;
   /// Looks for the first windows of hosts that have not settled.
   sigc::connection window_watch;
   /// What was learnt of each host program's way to take a state.

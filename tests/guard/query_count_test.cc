@@ -195,6 +195,11 @@ TEST_F(QueryCount, CachedStartAndRefreshAskForNoPluginData)
   reset_counts();
   window = std::make_unique<LV2PluginList>();
   EXPECT_TRUE(test::peer(*window).catalogue_cached);
+  // The window is filled before lilv is asked anything; then the rows get
+  // their plugins.
+  EXPECT_EQ(lilv_queries, 0);
+  ASSERT_TRUE(
+    test::pump_until([this] { return !test::peer(*window).world_pending; }));
   EXPECT_EQ(data_queries, 0);
   EXPECT_EQ(port_loads, 0);
   // Each plugin's URI, to match the cache with lilv's list.
@@ -206,6 +211,9 @@ TEST_F(QueryCount, CachedStartAndRefreshAskForNoPluginData)
   reset_counts();
   test::peer(*window).refresh_button.clicked();
   EXPECT_TRUE(test::peer(*window).catalogue_cached);
+  EXPECT_EQ(lilv_queries, 0);
+  ASSERT_TRUE(
+    test::pump_until([this] { return !test::peer(*window).world_pending; }));
   EXPECT_EQ(data_queries, 0);
   EXPECT_EQ(port_loads, 0);
 }

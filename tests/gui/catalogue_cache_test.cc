@@ -8,6 +8,7 @@
 #include "catalogue/cache_file.h"
 #include "support/files.h"
 #include "support/lv2_fixture.h"
+#include "support/main_loop.h"
 #include "support/stderr_capture.h"
 #include "support/ustring_printer.h"
 #include "support/window_peer.h"
@@ -269,6 +270,17 @@ TEST_F(CatalogueCache, SearchPathOrderLanguageAndLaunchData)
   }
   LV2PluginList window;
   ASSERT_TRUE(test::peer(window).catalogue_cached);
+  // The rows are up before lilv has read the bundles. A launch menu opened
+  // now offers "Default" and gets the presets once they are read.
+  EXPECT_TRUE(test::peer(window).world_pending);
+  for (const auto& row : test::peer(window).list_store->children())
+    if (row.get_value(test::peer(window).columns.uri) == "urn:q:b")
+      test::peer(window).selection->select(row);
+  window.show_launch_menu();
+  EXPECT_TRUE(test::peer(window).presets.waiting_for_presets());
+  ASSERT_TRUE(
+    test::pump_until([&] { return !test::peer(window).world_pending; }));
+  ASSERT_TRUE(test::peer(window).catalogue_cached);
   const LilvPlugins* all =
     lilv_world_get_all_plugins(test::peer(window).world.get());
   const NodePtr preset_class(lilv_new_uri(
@@ -288,6 +300,42 @@ TEST_F(CatalogueCache, SearchPathOrderLanguageAndLaunchData)
     }
   }
   EXPECT_EQ(checked, 1);
+  EXPECT_FALSE(test::peer(window).presets.waiting_for_presets());
+  ASSERT_EQ(test::peer(window).preset_store->children().size(), 1u);
+  Glib::ustring label;
+  test::peer(window).preset_store->children().begin()->get_value(0, label);
+  EXPECT_EQ(label, "Warm");
+}
+
+TEST_F(CatalogueCache, AWorldThatDisagreesWithTheCacheReplacesItsRows)
+{
+  settle();
+  bool cached = true;
+  const Shown reference = start(cached);
+  // The same key, one plugin fewer: the rows shown at once lack it, and
+  // the world read meanwhile brings it back.
+  const std::string good = test::read_file(cache_file());
+  const std::size_t header = catalogue::cache_header({}).size();
+  catalogue::Digest key;
+  std::copy(good.begin() + std::ptrdiff_t(header - key.size()),
+            good.begin() + std::ptrdiff_t(header),
+            key.begin());
+  auto parsed = catalogue::parse_cache(good, key);
+  ASSERT_EQ(parsed.verdict, catalogue::CacheVerdict::usable);
+  parsed.records.erase(parsed.records.begin());
+  test::write_file(cache_file(), catalogue::encode_cache(key, parsed.records));
+  {
+    LV2PluginList window;
+    EXPECT_TRUE(test::peer(window).catalogue_cached);
+    EXPECT_NE(shown_by(window).rows, reference.rows);
+    ASSERT_TRUE(
+      test::pump_until([&] { return !test::peer(window).world_pending; }));
+    EXPECT_FALSE(test::peer(window).catalogue_cached);
+    EXPECT_EQ(shown_by(window).rows, reference.rows);
+    EXPECT_EQ(test::peer(window).search_combo.get_model()->children().size(),
+              reference.class_labels.size());
+  }
+  EXPECT_EQ(test::read_file(cache_file()), good);
 }
 
 TEST_F(CatalogueCache, TheCacheHoldsNoTranslatedOrCollatedText)

@@ -1,5 +1,6 @@
 #include "support/plugin_rows.h"
 
+#include "support/main_loop.h"
 #include "support/window_peer.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +63,11 @@ path_of(LV2PluginList& window, const std::string& uri)
 void
 select(LV2PluginList& window, const std::string& uri, int column)
 {
+  const WindowPeer list = peer(window);
+  pump_until([&list] { return !list.world_pending; }, 10000);
   const Gtk::TreeModel::Row row = row_of(window, uri);
   if (!row)
     return;
-  const WindowPeer list = peer(window);
   list.tree_view.set_cursor(
     list.list_store->get_path(row), *list.tree_view.get_column(column), false);
   list.selection->select(row);

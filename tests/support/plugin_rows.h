@@ -29,6 +29,9 @@ path_of(LV2PluginList& window, const std::string& uri);
 
 /// Selects the row of `uri` with the cursor in view column `column` (0 is
 /// the name, 1 Favorite, 2 Blacklist); a test failure when it is not listed.
+/// A window whose rows came from the catalogue cache is given the time to
+/// read its bundles first, as a user takes it to aim at a row: what follows
+/// then sees the presets.
 void
 select(LV2PluginList& window, const std::string& uri, int column = 0);
 

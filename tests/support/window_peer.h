@@ -39,6 +39,7 @@ public:
     , selection(window.selection)
     , skip_search(window.skip_search)
     , world(window.world)
+    , world_pending(window.world_pending)
     , catalogue_cached(window.catalogue_cached)
     , fav_changed(window.fav_changed)
     , fav_file(window.fav_file)
@@ -76,6 +77,7 @@ public:
   Glib::RefPtr<Gtk::TreeSelection>& selection;
   bool& skip_search;
   WorldPtr& world;
+  bool& world_pending;
   bool& catalogue_cached;
   bool& fav_changed;
   Glib::ustring& fav_file;

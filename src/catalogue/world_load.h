@@ -1,0 +1,40 @@
+#pragma once
+
+// A lilv world read on a thread of its own while the window is already up.
+// The thread alone touches the world until it is handed over; the owner
+// takes it in the main loop when the thread has finished.
+
+#include "common/lilv_ptr.h"
+
+#include <glibmm/dispatcher.h>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace quillon::catalogue {
+
+class WorldLoad
+{
+public:
+  /// Starts reading every bundle of `lv2_path` (lilv's own search path when
+  /// nothing is given) into a new world. `retired`, the world this one
+  /// replaces, is freed on the thread first: freeing a large world takes
+  /// a while too.
+  WorldLoad(std::optional<std::string> lv2_path, WorldPtr retired);
+  /// Waits for the thread; the world it read is freed unless taken.
+  ~WorldLoad();
+  WorldLoad(const WorldLoad&) = delete;
+  WorldLoad& operator=(const WorldLoad&) = delete;
+
+  /// Emitted in the main loop once the world is read.
+  Glib::Dispatcher& signal_loaded() { return loaded; }
+  /// The world, with every bundle read; waits for the thread if needed.
+  WorldPtr take();
+
+private:
+  Glib::Dispatcher loaded;
+  WorldPtr world;
+  std::thread thread;
+};
+
+} // namespace quillon::catalogue
