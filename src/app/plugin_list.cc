@@ -82,15 +82,9 @@ LV2PluginList::LV2PluginList()
   hot_key = GlobalHotKey::get_instance();
   hot_key->window = this;
 
-  list_store = Gtk::ListStore::create(columns);
+  list_store = new_list_store();
   tree_view.set_model(list_store);
   set_up_columns();
-  gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(list_store->gobj()),
-                                  columns.name.index(),
-                                  &compare_rows,
-                                  this,
-                                  nullptr);
-  list_store->set_sort_column(columns.name, Gtk::SORT_ASCENDING);
 
   load_fav_list();
   load_bl_list();
@@ -147,8 +141,15 @@ void
 LV2PluginList::set_up_columns()
 {
   tree_view.append_column(_("Name"), columns.name);
-  tree_view.append_column_editable(_("Favorite"), columns.favorite);
-  tree_view.append_column_editable(_("Blacklist"), columns.blacklisted);
+  // The boxes flip their rows in toggle_mark: the toolkit's own editable
+  // columns would flip them in the store the view had when they were made,
+  // and every fill makes a new one.
+  tree_view.append_column(_("Favorite"), columns.favorite);
+  tree_view.append_column(_("Blacklist"), columns.blacklisted);
+  for (int index : { 1, 2 })
+    static_cast<Gtk::CellRendererToggle*>(
+      tree_view.get_column_cell_renderer(index))
+      ->property_activatable() = true;
 
   // Every column has a fixed width, so the view can run in fixed-height
   // mode: it then never measures the rows' texts, which for thousands of

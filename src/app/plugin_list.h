@@ -28,7 +28,6 @@
 #include <lilv/lilv.h>
 #include <memory>
 #include <sigc++/connection.h>
-#include <unordered_map>
 #include <vector>
 
 namespace quillon {
@@ -66,6 +65,9 @@ public:
     Gtk::TreeModelColumn<const LilvPlugin*> plugin;
     Gtk::TreeModelColumn<bool> favorite;
     Gtk::TreeModelColumn<bool> blacklisted;
+    /// Not shown: the position of the row's name in the collation order of
+    /// all names, which the store's sorting compares instead of the texts.
+    Gtk::TreeModelColumn<guint> rank;
   };
 
   LV2PluginList();
@@ -200,8 +202,8 @@ private:
   /// The last scan took the rows from the catalogue cache.
   bool catalogue_cached = false;
 
-  /// The check-box handler of one mark column. The toolkit has already
-  /// flipped the row's flag, so the row holds the new state.
+  /// The check-box handler of one mark column: flips the row's flag in the
+  /// current store and adds or removes the mark.
   void toggle_mark(const Glib::ustring& path,
                    const Gtk::TreeModelColumn<bool>& column,
                    std::vector<Glib::ustring>& marks,
@@ -216,21 +218,21 @@ private:
     view
   };
 
-  /// One fill of the plugin list. It takes the model off the view, empties
-  /// the store and suspends its sorting; the rows added are inserted in name
-  /// order when the fill ends, and then the sorting and the view come back.
-  /// The store thus sorts once per fill, not once per row.
+  /// One fill of the plugin list: the rows added go, in name order, into a
+  /// new store that commit() puts in the view in place of the old one. The
+  /// view never sees a half-filled store, and the old one is freed whole,
+  /// not emptied row by row.
   class RowFill
   {
   public:
     RowFill(LV2PluginList& window, RowNames names);
-    ~RowFill();
     RowFill(const RowFill&) = delete;
     RowFill& operator=(const RowFill&) = delete;
 
     void add(const catalogue::PluginEntry& entry,
              bool favorite,
              bool blacklisted);
+    void commit();
 
   private:
     struct Row
@@ -243,7 +245,6 @@ private:
 
     LV2PluginList& window;
     RowNames names;
-    catalogue::DetachedModel detached;
     std::vector<Row> rows;
   };
 
@@ -263,13 +264,16 @@ private:
   int check_column_width(const Glib::ustring& title);
   void pack_widgets();
   void connect_signals();
-  /// Inserts one row with all its values at once.
-  void append_row(const catalogue::PluginEntry& entry,
+  /// A store of the list's columns, sorted by name through the rank column.
+  Glib::RefPtr<Gtk::ListStore> new_list_store();
+  /// Appends one row with all its values at once to `store`.
+  void append_row(GtkListStore* store,
+                  const catalogue::PluginEntry& entry,
                   RowNames names,
                   bool favorite,
                   bool blacklisted,
                   std::size_t rank);
-  /// Orders rows by their shown name through the ranks of `row_ranks`.
+  /// Orders rows by their shown name through their ranks.
   static int compare_rows(GtkTreeModel* model,
                           GtkTreeIter* a,
                           GtkTreeIter* b,
@@ -277,9 +281,6 @@ private:
   /// Fills the list with the named plugins that `passes`.
   template<typename Filter>
   void fill_view(Filter passes);
-
-  /// The name rank of each row in the store, by the row's iterator data.
-  std::unordered_map<const void*, std::size_t> row_ranks;
 };
 
 } // namespace quillon

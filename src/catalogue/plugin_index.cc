@@ -32,7 +32,7 @@ Index::build(LilvWorld* world,
              const std::function<void(const PluginRecord&)>& keep)
 {
   clear();
-  const Glib::ustring by = _(" \nby ");
+  const TooltipWords words = tooltip_words();
   const PortClasses port_classes(world);
   // Sized once: growing by doubling would hold up to twice the entries,
   // and both copies while moving, just when lilv's data is all loaded.
@@ -55,7 +55,7 @@ Index::build(LilvWorld* world,
     }
     if (keep)
       keep(record);
-    add(plugin, std::move(record), by);
+    add(plugin, std::move(record), words);
   }
   settle_names();
 }
@@ -64,10 +64,10 @@ void
 Index::restore(std::vector<PluginRecord>&& records)
 {
   clear();
-  const Glib::ustring by = _(" \nby ");
+  const TooltipWords words = tooltip_words();
   items.reserve(records.size());
   for (PluginRecord& record : records)
-    add(nullptr, std::move(record), by);
+    add(nullptr, std::move(record), words);
   settle_names();
 }
 
@@ -96,10 +96,16 @@ Index::attach(const LilvPlugins* plugins)
   return true;
 }
 
+Index::TooltipWords
+Index::tooltip_words()
+{
+  return { _(" \nby "), PortLabels::translated() };
+}
+
 void
 Index::add(const LilvPlugin* plugin,
            PluginRecord&& record,
-           const Glib::ustring& by)
+           const TooltipWords& words)
 {
   PluginEntry entry;
   entry.plugin = plugin;
@@ -114,8 +120,11 @@ Index::add(const LilvPlugin* plugin,
                                   entry.class_label,
                                   entry.uri,
                                   record.author.value_or(Glib::ustring()));
-    const Glib::ustring tooltip = tooltip_text(
-      entry.class_label, record.author, by, port_summary_text(record.ports));
+    const Glib::ustring tooltip =
+      tooltip_text(entry.class_label,
+                   record.author,
+                   words.by,
+                   port_summary_text(record.ports, words.ports));
     entry.tooltip = Glib::Markup::escape_text(tooltip);
     if (entry.scan_name.raw() != record.name.raw())
       entry.cut_name_tooltip =

@@ -70,11 +70,17 @@ public:
   const PluginEntry* find(const LilvPlugin* plugin) const;
 
 private:
-  /// Appends the entry of `plugin` made of `record`; `by` is the
-  /// translated " \nby ".
+  /// The translated parts of the tooltips, looked up once per catalogue.
+  struct TooltipWords
+  {
+    Glib::ustring by;
+    PortLabels ports;
+  };
+  static TooltipWords tooltip_words();
+  /// Appends the entry of `plugin` made of `record`.
   void add(const LilvPlugin* plugin,
            PluginRecord&& record,
-           const Glib::ustring& by);
+           const TooltipWords& words);
   /// Shows the whole name where a cut one would read as another
   /// plugin's, then ranks the names.
   void settle_names();

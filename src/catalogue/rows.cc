@@ -17,19 +17,13 @@ LV2PluginList::PlugInfo::PlugInfo()
   add(plugin);
   add(favorite);
   add(blacklisted);
+  add(rank);
 }
 
 LV2PluginList::RowFill::RowFill(LV2PluginList& list_window, RowNames row_names)
   : window(list_window)
   , names(row_names)
-  , detached(list_window.tree_view)
 {
-  window.list_store->clear();
-  window.row_ranks.clear();
-  gtk_tree_sortable_set_sort_column_id(
-    GTK_TREE_SORTABLE(window.list_store->gobj()),
-    GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID,
-    GTK_SORT_ASCENDING);
 }
 
 void
@@ -42,27 +36,49 @@ LV2PluginList::RowFill::add(const catalogue::PluginEntry& entry,
   rows.push_back({ &entry, rank, favorite, blacklisted });
 }
 
-LV2PluginList::RowFill::~RowFill()
+void
+LV2PluginList::RowFill::commit()
 {
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
     return a.rank < b.rank;
   });
+  // Appended in name order to a store that is sorted already, each row is
+  // compared with the one before it only: the store never sorts as such.
+  const Glib::RefPtr<Gtk::ListStore> store = window.new_list_store();
   for (const Row& row : rows)
-    window.append_row(
-      *row.entry, names, row.favorite, row.blacklisted, row.rank);
-  // The rows stand in name order already; sorting them costs one rank
-  // lookup per comparison.
-  window.list_store->set_sort_column(window.columns.name, Gtk::SORT_ASCENDING);
+    window.append_row(store->gobj(),
+                      *row.entry,
+                      names,
+                      row.favorite,
+                      row.blacklisted,
+                      row.rank);
+  rows.clear();
+  window.list_store = store;
+  window.tree_view.set_model(store);
+}
+
+Glib::RefPtr<Gtk::ListStore>
+LV2PluginList::new_list_store()
+{
+  Glib::RefPtr<Gtk::ListStore> store = Gtk::ListStore::create(columns);
+  gtk_tree_sortable_set_sort_func(GTK_TREE_SORTABLE(store->gobj()),
+                                  columns.name.index(),
+                                  &compare_rows,
+                                  this,
+                                  nullptr);
+  store->set_sort_column(columns.name, Gtk::SORT_ASCENDING);
+  return store;
 }
 
 void
-LV2PluginList::append_row(const catalogue::PluginEntry& entry,
+LV2PluginList::append_row(GtkListStore* store,
+                          const catalogue::PluginEntry& entry,
                           RowNames names,
                           bool favorite,
                           bool blacklisted,
                           std::size_t rank)
 {
-  // All six values go in with one insertion: setting them one by one on a
+  // All values go in with one insertion: setting them one by one on a
   // sorted store re-sorts the store at every cell.
   Glib::Value<Glib::ustring> uri_value;
   uri_value.init(columns.uri.type());
@@ -88,19 +104,23 @@ LV2PluginList::append_row(const catalogue::PluginEntry& entry,
   Glib::Value<bool> blacklisted_value;
   blacklisted_value.init(columns.blacklisted.type());
   blacklisted_value.set(blacklisted);
+  Glib::Value<guint> rank_value;
+  rank_value.init(columns.rank.type());
+  rank_value.set(guint(rank));
 
   gint column_numbers[] = {
     columns.uri.index(),      columns.name.index(),
     columns.tooltip.index(),  columns.plugin.index(),
-    columns.favorite.index(), columns.blacklisted.index()
+    columns.favorite.index(), columns.blacklisted.index(),
+    columns.rank.index()
   };
   GValue values[] = { *uri_value.gobj(),      *name_value.gobj(),
                       *tooltip_value.gobj(),  *plugin_value.gobj(),
-                      *favorite_value.gobj(), *blacklisted_value.gobj() };
+                      *favorite_value.gobj(), *blacklisted_value.gobj(),
+                      *rank_value.gobj() };
   GtkTreeIter iter;
   gtk_list_store_insert_with_valuesv(
-    list_store->gobj(), &iter, -1, column_numbers, values, 6);
-  row_ranks[iter.user_data] = rank;
+    store, &iter, -1, column_numbers, values, 7);
 }
 
 int
@@ -109,20 +129,15 @@ LV2PluginList::compare_rows(GtkTreeModel* model,
                             GtkTreeIter* b,
                             gpointer window)
 {
-  // Sorting calls this about n log n times per fill: it compares the ranks
-  // recorded when the rows were inserted, never the texts.
-  const auto& ranks = static_cast<LV2PluginList*>(window)->row_ranks;
-  const auto rank_a = ranks.find(a->user_data);
-  const auto rank_b = ranks.find(b->user_data);
-  if (rank_a != ranks.end() && rank_b != ranks.end())
-    return rank_a->second < rank_b->second
-             ? -1
-             : (rank_a->second > rank_b->second ? 1 : 0);
-  // A row that no fill made: collate the names.
-  const auto& name = static_cast<LV2PluginList*>(window)->columns.name;
-  const Gtk::TreeModel::iterator row_a(model, a);
-  const Gtk::TreeModel::iterator row_b(model, b);
-  return (*row_a).get_value(name).compare((*row_b).get_value(name));
+  // The ranks stand for the collation order of the names: no text is
+  // compared while sorting.
+  const int rank_column =
+    static_cast<LV2PluginList*>(window)->columns.rank.index();
+  guint rank_a = 0;
+  guint rank_b = 0;
+  gtk_tree_model_get(model, a, rank_column, &rank_a, -1);
+  gtk_tree_model_get(model, b, rank_column, &rank_b, -1);
+  return rank_a < rank_b ? -1 : (rank_a > rank_b ? 1 : 0);
 }
 
 } // namespace quillon

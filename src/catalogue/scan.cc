@@ -4,7 +4,6 @@
 
 #include "app/plugin_list.h"
 #include "catalogue/cached_scan.h"
-#include "catalogue/detached_model.h"
 #include "catalogue/lv2_path.h"
 #include "catalogue/world_load.h"
 #include "marks/mark_set.h"
@@ -122,6 +121,7 @@ LV2PluginList::show_catalogue()
       }
       class_labels.push_back(entry.class_label);
     }
+    fill.commit();
   }
 
   tray_tooltip = catalogue::tray_text(valid_count, invalid_count, invalid_uris);
@@ -140,8 +140,6 @@ LV2PluginList::on_refresh()
   // makes the search handler ignore exactly that change.
   if (!search_combo.get_entry()->get_text().empty())
     skip_search = true;
-  const catalogue::DetachedModel detached(tree_view);
-  list_store->clear();
   catalogue.clear();
   search_combo.get_entry()->set_text("");
   skip_search = false;

@@ -39,21 +39,36 @@ scan_name(const Glib::ustring& name)
   return result.empty() ? name : result;
 }
 
+PortLabels
+PortLabels::translated()
+{
+  return { _("\nAudio Inputs: "),
+           _("\nAudio Outputs: "),
+           _("\nMidi Inputs: "),
+           _("\nMidi Outputs: ") };
+}
+
 Glib::ustring
-port_summary_text(const PortCounts& counts)
+port_summary_text(const PortCounts& counts, const PortLabels& labels)
 {
   Glib::ustring text;
-  const auto line = [&text](const char* label, std::uint32_t count) {
+  const auto line = [&text](const Glib::ustring& label, std::uint32_t count) {
     if (count != 0) {
       text += label;
       text += number_text(count);
     }
   };
-  line(_("\nAudio Inputs: "), counts.audio_inputs);
-  line(_("\nAudio Outputs: "), counts.audio_outputs);
-  line(_("\nMidi Inputs: "), counts.midi_inputs);
-  line(_("\nMidi Outputs: "), counts.midi_outputs);
+  line(labels.audio_inputs, counts.audio_inputs);
+  line(labels.audio_outputs, counts.audio_outputs);
+  line(labels.midi_inputs, counts.midi_inputs);
+  line(labels.midi_outputs, counts.midi_outputs);
   return text;
+}
+
+Glib::ustring
+port_summary_text(const PortCounts& counts)
+{
+  return port_summary_text(counts, PortLabels::translated());
 }
 
 Glib::ustring

@@ -36,8 +36,22 @@ struct PortCounts
   std::uint32_t midi_outputs = 0;
 };
 
+/// The translated labels of the port summary's lines, looked up once for
+/// all the plugins of a catalogue.
+struct PortLabels
+{
+  Glib::ustring audio_inputs;
+  Glib::ustring audio_outputs;
+  Glib::ustring midi_inputs;
+  Glib::ustring midi_outputs;
+
+  static PortLabels translated();
+};
+
 /// One line (each starting with a line feed) per non-zero count, in the
 /// order audio inputs, audio outputs, MIDI inputs, MIDI outputs.
+Glib::ustring
+port_summary_text(const PortCounts& counts, const PortLabels& labels);
 Glib::ustring
 port_summary_text(const PortCounts& counts);
 

@@ -24,6 +24,7 @@ LV2PluginList::fill_view(Filter passes)
     if (passes(entry, favorite, blacklisted))
       fill.add(entry, favorite, blacklisted);
   }
+  fill.commit();
 }
 
 void

@@ -51,10 +51,11 @@ LV2PluginList::toggle_mark(const Glib::ustring& path,
     list_store->get_iter(Gtk::TreePath(path));
   if (!row)
     return;
-  const bool marked = (*row).get_value(column);
   const Glib::ustring uri = (*row).get_value(columns.uri);
   if (uri.empty())
     return;
+  const bool marked = !(*row).get_value(column);
+  (*row).set_value(column, marked);
   const std::size_t found = marks::find_mark(marks, uri);
   if (marked) {
     if (found != marks.size())

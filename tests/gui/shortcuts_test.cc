@@ -36,13 +36,13 @@ protected:
     fixture.add_simple_plugin("a", "urn:q:a", "Alpha");
     fixture.add_simple_plugin("b", "urn:q:b", "Beta");
     window = std::make_unique<ShortcutWindow>();
-    // Each Refresh empties the store of its two rows.
-    test::peer(*window).list_store->signal_row_deleted().connect(
-      [this](const Gtk::TreeModel::Path&) { ++deleted_rows; });
+    // Each Refresh puts a new store of rows in the view.
+    test::peer(*window).tree_view.property_model().signal_changed().connect(
+      [this] { ++refilled; });
     test::pump_pending();
   }
 
-  int refreshes() const { return deleted_rows / 2; }
+  int refreshes() const { return refilled; }
 
   void focus(Gtk::Widget& widget)
   {
@@ -52,7 +52,7 @@ protected:
 
   test::Lv2Fixture fixture;
   std::unique_ptr<ShortcutWindow> window;
-  int deleted_rows = 0;
+  int refilled = 0;
 };
 
 TEST_F(Shortcuts, QuitRefreshAndHideActOncePerPressWhereverTheFocus)
