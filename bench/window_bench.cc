@@ -2,8 +2,11 @@
 // the first scan, a Refresh with a full scan and one from the catalogue
 // cache, a second window from the cache, search keystrokes and view
 // toggles, each from the call to the main loop being idle again with the
-// view updated. Prints one "name seconds rows" line per measure (medians
-// of repeats); run it without a cache for the first scan to be a full one.
+// view updated; and a Refresh after one bundle changed. Where rows come from
+// the cache before lilv has read the bundles, the time is until the rows
+// are shown, and the next measure waits for lilv (untimed). Prints one
+// "name seconds rows" line per measure (medians of repeats); run it without
+// a cache for the first scan to be a full one.
 
 #include "app/plugin_list.h"
 #include "catalogue/cache_file.h"
@@ -12,10 +15,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtkmm/main.h>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -36,6 +44,34 @@ timed(const std::function<void()>& action)
   action();
   settle();
   return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+/// Waits, untimed, until the window's rows have their plugins.
+void
+wait_for_world(quillon::LV2PluginList& window)
+{
+  while (quillon::test::peer(window).world_pending)
+    Gtk::Main::iteration(true);
+}
+
+/// Gives the first manifest under LV2_PATH a new modification time, as an
+/// edit of one bundle does, and waits until the change has settled.
+void
+change_one_bundle()
+{
+  const char* path = std::getenv("LV2_PATH");
+  if (!path)
+    return;
+  std::string directory(path);
+  directory = directory.substr(0, directory.find(':'));
+  for (const auto& bundle : std::filesystem::directory_iterator(directory)) {
+    const auto manifest = bundle.path() / "manifest.ttl";
+    if (std::filesystem::exists(manifest)) {
+      utimensat(AT_FDCWD, manifest.c_str(), nullptr, 0);
+      break;
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 double
@@ -63,6 +99,7 @@ main(int argc, char** argv)
 
   const double construct =
     timed([&window] { window = std::make_unique<quillon::LV2PluginList>(); });
+  wait_for_world(*window);
   const auto rows = [&window] {
     return quillon::test::peer(*window).list_store->children().size();
   };
@@ -79,6 +116,7 @@ main(int argc, char** argv)
   for (int i = 0; i < 2; ++i) {
     std::filesystem::remove_all(quillon::catalogue::cache_directory());
     full_refreshes.push_back(timed(refresh));
+    wait_for_world(*window);
     all_full = all_full && !cached();
   }
   report(all_full ? "refresh_full" : "refresh_full_not_full",
@@ -89,14 +127,23 @@ main(int argc, char** argv)
   for (int i = 0; i < repeats; ++i) {
     refreshes.push_back(timed(refresh));
     all_cached = all_cached && cached();
+    wait_for_world(*window);
   }
   report(all_cached ? "refresh_cached" : "refresh_cached_not_cached",
          median(refreshes),
          rows());
+  std::vector<double> changed_refreshes;
+  for (int i = 0; i < repeats; ++i) {
+    change_one_bundle();
+    changed_refreshes.push_back(timed(refresh));
+    wait_for_world(*window);
+  }
+  report("refresh_changed", median(changed_refreshes), rows());
   {
     std::unique_ptr<quillon::LV2PluginList> second;
     const double seconds =
       timed([&second] { second = std::make_unique<quillon::LV2PluginList>(); });
+    wait_for_world(*second);
     report(quillon::test::peer(*second).catalogue_cached
              ? "window_cached"
              : "window_cached_not_cached",

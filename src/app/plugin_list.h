@@ -264,6 +264,26 @@ private:
   int check_column_width(const Glib::ustring& title);
   void pack_widgets();
   void connect_signals();
+  /// While one lives, the list's rows are changed only in ways that keep
+  /// them in name order: rows appended in that order, or values other than
+  /// the name set. The store's sorting then does not compare them.
+  class RowOrderKept
+  {
+  public:
+    explicit RowOrderKept(LV2PluginList& window)
+      : list(window)
+    {
+      list.row_order_kept = true;
+    }
+    ~RowOrderKept() { list.row_order_kept = false; }
+    RowOrderKept(const RowOrderKept&) = delete;
+    RowOrderKept& operator=(const RowOrderKept&) = delete;
+
+  private:
+    LV2PluginList& list;
+  };
+  bool row_order_kept = false;
+
   /// A store of the list's columns, sorted by name through the rank column.
   Glib::RefPtr<Gtk::ListStore> new_list_store();
   /// Appends one row with all its values at once to `store`.

@@ -42,16 +42,17 @@ LV2PluginList::RowFill::commit()
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
     return a.rank < b.rank;
   });
-  // Appended in name order to a store that is sorted already, each row is
-  // compared with the one before it only: the store never sorts as such.
   const Glib::RefPtr<Gtk::ListStore> store = window.new_list_store();
-  for (const Row& row : rows)
-    window.append_row(store->gobj(),
-                      *row.entry,
-                      names,
-                      row.favorite,
-                      row.blacklisted,
-                      row.rank);
+  {
+    const RowOrderKept kept(window);
+    for (const Row& row : rows)
+      window.append_row(store->gobj(),
+                        *row.entry,
+                        names,
+                        row.favorite,
+                        row.blacklisted,
+                        row.rank);
+  }
   rows.clear();
   window.list_store = store;
   window.tree_view.set_model(store);
@@ -79,45 +80,36 @@ LV2PluginList::append_row(GtkListStore* store,
                           std::size_t rank)
 {
   // All values go in with one insertion: setting them one by one on a
-  // sorted store re-sorts the store at every cell.
-  Glib::Value<Glib::ustring> uri_value;
-  uri_value.init(columns.uri.type());
-  uri_value.set(entry.uri);
-  Glib::Value<Glib::ustring> name_value;
-  name_value.init(columns.name.type());
+  // sorted store re-sorts the store at every cell. The texts are lent, not
+  // copied: the store makes its own copy of each.
   const Glib::ustring& shown =
     names == RowNames::scan ? entry.scan_name : entry.name;
-  name_value.set(shown);
   // The views always show the cut name; the scan shows the whole name when
   // the cut left nothing, and then the usual tooltip is enough.
   const bool shown_cut =
     !entry.cut_name_tooltip.empty() && shown.raw() == entry.name.raw();
-  Glib::Value<Glib::ustring> tooltip_value;
-  tooltip_value.init(columns.tooltip.type());
-  tooltip_value.set(shown_cut ? entry.cut_name_tooltip : entry.tooltip);
-  Glib::Value<const LilvPlugin*> plugin_value;
-  plugin_value.init(columns.plugin.type());
-  plugin_value.set(entry.plugin);
-  Glib::Value<bool> favorite_value;
-  favorite_value.init(columns.favorite.type());
-  favorite_value.set(favorite);
-  Glib::Value<bool> blacklisted_value;
-  blacklisted_value.init(columns.blacklisted.type());
-  blacklisted_value.set(blacklisted);
-  Glib::Value<guint> rank_value;
-  rank_value.init(columns.rank.type());
-  rank_value.set(guint(rank));
-
+  GValue values[7] = {};
+  g_value_init(&values[0], G_TYPE_STRING);
+  g_value_set_static_string(&values[0], entry.uri.c_str());
+  g_value_init(&values[1], G_TYPE_STRING);
+  g_value_set_static_string(&values[1], shown.c_str());
+  g_value_init(&values[2], G_TYPE_STRING);
+  g_value_set_static_string(
+    &values[2], (shown_cut ? entry.cut_name_tooltip : entry.tooltip).c_str());
+  g_value_init(&values[3], columns.plugin.type());
+  g_value_set_pointer(&values[3], const_cast<LilvPlugin*>(entry.plugin));
+  g_value_init(&values[4], G_TYPE_BOOLEAN);
+  g_value_set_boolean(&values[4], favorite);
+  g_value_init(&values[5], G_TYPE_BOOLEAN);
+  g_value_set_boolean(&values[5], blacklisted);
+  g_value_init(&values[6], G_TYPE_UINT);
+  g_value_set_uint(&values[6], guint(rank));
   gint column_numbers[] = {
     columns.uri.index(),      columns.name.index(),
     columns.tooltip.index(),  columns.plugin.index(),
     columns.favorite.index(), columns.blacklisted.index(),
     columns.rank.index()
   };
-  GValue values[] = { *uri_value.gobj(),      *name_value.gobj(),
-                      *tooltip_value.gobj(),  *plugin_value.gobj(),
-                      *favorite_value.gobj(), *blacklisted_value.gobj(),
-                      *rank_value.gobj() };
   GtkTreeIter iter;
   gtk_list_store_insert_with_valuesv(
     store, &iter, -1, column_numbers, values, 7);
@@ -129,10 +121,15 @@ LV2PluginList::compare_rows(GtkTreeModel* model,
                             GtkTreeIter* b,
                             gpointer window)
 {
+  // The store places every appended or changed row by comparing it with
+  // its neighbours, and leaves it where it is when one compares equal: so
+  // do all rows while they are known to stand in order already.
+  const auto* list = static_cast<LV2PluginList*>(window);
+  if (list->row_order_kept)
+    return 0;
   // The ranks stand for the collation order of the names: no text is
   // compared while sorting.
-  const int rank_column =
-    static_cast<LV2PluginList*>(window)->columns.rank.index();
+  const int rank_column = list->columns.rank.index();
   guint rank_a = 0;
   guint rank_b = 0;
   gtk_tree_model_get(model, a, rank_column, &rank_a, -1);

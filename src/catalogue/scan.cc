@@ -88,6 +88,7 @@ LV2PluginList::give_rows_their_plugins()
   by_uri.reserve(catalogue.entries().size());
   for (const auto& entry : catalogue.entries())
     by_uri.emplace(entry.uri.raw(), entry.plugin);
+  const RowOrderKept kept(*this);
   for (const auto& row : list_store->children()) {
     const auto found = by_uri.find(row.get_value(columns.uri).raw());
     if (found != by_uri.end())

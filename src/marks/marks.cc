@@ -55,7 +55,10 @@ LV2PluginList::toggle_mark(const Glib::ustring& path,
   if (uri.empty())
     return;
   const bool marked = !(*row).get_value(column);
-  (*row).set_value(column, marked);
+  {
+    const RowOrderKept kept(*this);
+    (*row).set_value(column, marked);
+  }
   const std::size_t found = marks::find_mark(marks, uri);
   if (marked) {
     if (found != marks.size())
