@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtkmm/main.h>
 #include <memory>
@@ -54,22 +55,29 @@ wait_for_world(quillon::LV2PluginList& window)
     Gtk::Main::iteration(true);
 }
 
-/// Gives the first manifest under LV2_PATH a new modification time, as an
-/// edit of one bundle does, and waits until the change has settled.
+/// Changes one bundle, as an edit does, and waits until the change has
+/// settled: the first manifest under LV2_PATH gets a new modification time,
+/// or, with lilv's own search path, a bundle of no plugins in ~/.lv2 is
+/// rewritten (the installed ones are left alone).
 void
 change_one_bundle()
 {
-  const char* path = std::getenv("LV2_PATH");
-  if (!path)
-    return;
-  std::string directory(path);
-  directory = directory.substr(0, directory.find(':'));
-  for (const auto& bundle : std::filesystem::directory_iterator(directory)) {
-    const auto manifest = bundle.path() / "manifest.ttl";
-    if (std::filesystem::exists(manifest)) {
-      utimensat(AT_FDCWD, manifest.c_str(), nullptr, 0);
-      break;
+  namespace fs = std::filesystem;
+  if (const char* path = std::getenv("LV2_PATH")) {
+    const std::string list(path);
+    for (const auto& bundle :
+         fs::directory_iterator(list.substr(0, list.find(':')))) {
+      const fs::path manifest = bundle.path() / "manifest.ttl";
+      if (fs::exists(manifest)) {
+        utimensat(AT_FDCWD, manifest.c_str(), nullptr, 0);
+        break;
+      }
     }
+  } else if (const char* home = std::getenv("HOME")) {
+    static int round = 0;
+    const fs::path bundle = fs::path(home) / ".lv2" / "quillon-bench.lv2";
+    fs::create_directories(bundle);
+    std::ofstream(bundle / "manifest.ttl") << "# round " << ++round << "\n";
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }

@@ -132,8 +132,10 @@ LV2PluginList::~LV2PluginList()
   // The rows and the catalogue borrow from the world: drop them with it,
   // before anything else goes.
   catalogue.clear();
+  world_load_start.disconnect();
   world_load.reset();
   world.reset();
+  retired_world.reset();
   plugins = nullptr;
 }
 

@@ -27,6 +27,7 @@
 #include <gtkmm/window.h>
 #include <lilv/lilv.h>
 #include <memory>
+#include <optional>
 #include <sigc++/connection.h>
 #include <vector>
 
@@ -105,6 +106,8 @@ public:
   void show_catalogue();
   /// The world that a cached scan started reading is ready.
   void on_world_loaded();
+  /// Starts lilv reading the bundles on its thread.
+  void start_world_load();
   void give_rows_their_plugins();
   void on_refresh();
   void fill_search();
@@ -182,6 +185,11 @@ private:
   /// while `world_pending`.
   std::unique_ptr<catalogue::WorldLoad> world_load;
   bool world_pending = false;
+  /// The search path lilv is given, and the world it replaces, freed on
+  /// lilv's thread; the start of a load that waits for the window.
+  std::optional<std::string> lilv_path;
+  WorldPtr retired_world;
+  sigc::connection world_load_start;
   /// The key of a catalogue taken from the cache, until its world confirms
   /// it.
   std::unique_ptr<catalogue::CachedScan> pending_scan;

@@ -59,6 +59,14 @@ read_bounded(int fd, std::string& bytes, std::size_t expected)
 
 } // namespace
 
+bool
+cache_present(const std::string& directory)
+{
+  struct stat status;
+  return !directory.empty() &&
+         lstat((directory + "/" + cache_file_name).c_str(), &status) == 0;
+}
+
 std::optional<std::vector<PluginRecord>>
 read_cache(const std::string& directory, const Digest& key, bool& blocked)
 {

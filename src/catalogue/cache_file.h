@@ -21,6 +21,11 @@ cache_directory();
 /// The file's name in the cache directory.
 constexpr const char* cache_file_name = "catalogue";
 
+/// True when something stands where the cache file of `directory` belongs:
+/// a start may then come from it.
+bool
+cache_present(const std::string& directory);
+
 /// The records of the cache in `directory` when it was made under `key`.
 /// A missing or stale cache is nothing to report; one that is not a
 /// regular file of this user (a symbolic link is not followed), too large,

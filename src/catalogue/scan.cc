@@ -3,6 +3,7 @@
 // a thread meanwhile, and the rows get their plugins when it is done.
 
 #include "app/plugin_list.h"
+#include "catalogue/cache_file.h"
 #include "catalogue/cached_scan.h"
 #include "catalogue/lv2_path.h"
 #include "catalogue/world_load.h"
@@ -22,32 +23,48 @@ LV2PluginList::scan_plugins()
     catalogue::absolute_lv2_path(lv2_path, Glib::get_current_dir());
   // lilv's thread is given the path it reads: it never looks at the
   // environment itself.
-  std::optional<std::string> lilv_path = absolute_path;
+  lilv_path = absolute_path;
   if (!lilv_path && lv2_path)
     lilv_path = lv2_path;
 
-  // A load still under way belongs to the world being replaced.
+  // A load still under way or still to start belongs to the world being
+  // replaced.
+  world_load_start.disconnect();
   if (world_load)
     world_load->take();
   world_load.reset();
   world_pending = true;
-  WorldPtr retired = std::move(world);
+  if (!retired_world)
+    retired_world = std::move(world);
+  world.reset();
   plugins = nullptr;
-  // lilv starts reading once the key's walk has taken its start time: a
-  // change made while both read then leaves the key unsettled or shows at
-  // the next start.
+  // Without a cache lilv must read everything: it starts as soon as the
+  // key's walk has taken its start time, and both read side by side (a
+  // change made meanwhile leaves the key unsettled or shows at the next
+  // start). With a cache the window comes first: lilv would only compete
+  // with the walk and the fill for the processor and the memory.
+  const bool cache_expected =
+    catalogue::cache_present(catalogue::cache_directory());
   auto scan = std::make_unique<catalogue::CachedScan>(
-    absolute_path ? absolute_path->c_str() : lv2_path, [&] {
-      world_load =
-        std::make_unique<catalogue::WorldLoad>(lilv_path, std::move(retired));
-      world_load->signal_loaded().connect(
-        sigc::mem_fun(*this, &LV2PluginList::on_world_loaded));
+    absolute_path ? absolute_path->c_str() : lv2_path, [this, cache_expected] {
+      if (!cache_expected)
+        start_world_load();
     });
   if (auto records = scan->read()) {
     catalogue.restore(std::move(*records));
     catalogue_cached = true;
     pending_scan = std::move(scan);
+    if (!world_load)
+      // After the window has been mapped and drawn.
+      world_load_start = Glib::signal_idle().connect(
+        [this] {
+          start_world_load();
+          return false;
+        },
+        Glib::PRIORITY_LOW);
   } else {
+    if (!world_load)
+      start_world_load();
     world = world_load->take();
     world_pending = false;
     plugins = lilv_world_get_all_plugins(world.get());
@@ -55,6 +72,15 @@ LV2PluginList::scan_plugins()
     catalogue_cached = false;
   }
   show_catalogue();
+}
+
+void
+LV2PluginList::start_world_load()
+{
+  world_load =
+    std::make_unique<catalogue::WorldLoad>(lilv_path, std::move(retired_world));
+  world_load->signal_loaded().connect(
+    sigc::mem_fun(*this, &LV2PluginList::on_world_loaded));
 }
 
 void
