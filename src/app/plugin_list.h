@@ -3,7 +3,6 @@
 #include "app/key_actions.h"
 #include "app/options.h"
 #include "app/window_control.h"
-#include "catalogue/detached_model.h"
 #include "catalogue/plugin_index.h"
 #include "common/lilv_ptr.h"
 #include "launch/preset_list.h"
