@@ -104,18 +104,53 @@ public:
   KeyHash(const KeyHash&) = delete;
   KeyHash& operator=(const KeyHash&) = delete;
 
-  void tag(char kind) { buffer.push_back(kind); }
+  void tag(char kind) { put(&kind, 1); }
 
   void text(const std::string& value)
   {
     number((long long)(value.size()));
-    buffer += value;
+    put(value.data(), value.size());
     flush_if_full();
   }
 
   void number(long long value)
   {
-    buffer.append(reinterpret_cast<const char*>(&value), sizeof value);
+    put(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+
+  /// From here to end_bundle(), what is hashed goes into the digest of
+  /// `path`, and that digest into the key: every byte is hashed once.
+  void begin_bundle(const std::string& path)
+  {
+    bundle_path = path;
+    bundle_bytes.clear();
+    in_bundle = true;
+  }
+  void end_bundle()
+  {
+    in_bundle = false;
+    Digest& digest = bundles[bundle_path];
+    GChecksum* one = g_checksum_new(G_CHECKSUM_SHA256);
+    g_checksum_update(one,
+                      reinterpret_cast<const guchar*>(bundle_bytes.data()),
+                      bundle_bytes.size());
+    gsize length = digest.size();
+    g_checksum_get_digest(one, digest.data(), &length);
+    g_checksum_free(one);
+    tag('b');
+    put(reinterpret_cast<const char*>(digest.data()), digest.size());
+  }
+
+  /// The digest of everything hashed so far.
+  Digest so_far()
+  {
+    flush();
+    GChecksum* copy = g_checksum_copy(checksum);
+    Digest digest{};
+    gsize length = digest.size();
+    g_checksum_get_digest(copy, digest.data(), &length);
+    g_checksum_free(copy);
+    return digest;
   }
 
   /// One file or directory, or the error that kept it from being seen.
@@ -150,10 +185,16 @@ public:
     gsize length = result.key.size();
     g_checksum_get_digest(checksum, result.key.data(), &length);
     result.settled = settled;
+    result.bundles = std::move(bundles);
     return result;
   }
 
 private:
+  void put(const char* bytes, std::size_t length)
+  {
+    (in_bundle ? bundle_bytes : buffer).append(bytes, length);
+  }
+
   void flush_if_full()
   {
     if (buffer.size() >= 64u << 10)
@@ -168,6 +209,10 @@ private:
 
   GChecksum* checksum;
   std::string buffer;
+  bool in_bundle = false;
+  std::string bundle_path;
+  std::string bundle_bytes;
+  std::map<std::string, Digest> bundles;
   long long walk_time = 0;
   bool settled = true;
 };
@@ -183,7 +228,8 @@ walk(KeyHash& hash,
      int fd,
      const std::string& prefix,
      int depth,
-     std::set<std::pair<dev_t, ino_t>>& seen)
+     std::set<std::pair<dev_t, ino_t>>& seen,
+     const std::string& root = std::string())
 {
   DIR* directory = fdopendir(fd);
   if (!directory) {
@@ -201,6 +247,19 @@ walk(KeyHash& hash,
   const int at = dirfd(directory);
   for (const auto& name : names) {
     const std::string path = prefix + "/" + name;
+    // Each entry of a walked directory is one bundle's share of the key.
+    struct BundleShare
+    {
+      KeyHash& hash;
+      bool open;
+      ~BundleShare()
+      {
+        if (open)
+          hash.end_bundle();
+      }
+    } share{ hash, depth == 0 };
+    if (share.open)
+      hash.begin_bundle(root + path);
     hash.tag('e');
     hash.text(path);
     // lilv follows links, so their targets count; a dangling link counts
@@ -250,6 +309,7 @@ fingerprint(const KeyInputs& inputs, const std::function<void()>& walk_begun)
     else
       hash.status(nullptr, errno);
   }
+  Digest environment = hash.so_far();
   std::set<std::pair<dev_t, ino_t>> seen;
   for (const auto& directory : inputs.directories) {
     hash.tag('d');
@@ -264,9 +324,11 @@ fingerprint(const KeyInputs& inputs, const std::function<void()>& walk_begun)
     }
     hash.status(&status, 0);
     seen.emplace(status.st_dev, status.st_ino);
-    walk(hash, fd, std::string(), 0, seen);
+    walk(hash, fd, std::string(), 0, seen, directory);
   }
-  return hash.finish();
+  Fingerprint result = hash.finish();
+  result.environment = environment;
+  return result;
 }
 
 std::vector<std::string>

@@ -10,6 +10,7 @@
 #include "catalogue/row_cache.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ struct KeyInputs
 struct Fingerprint
 {
   Digest key{};
+  /// What the key holds beside the walk: the format, lilv's version, the
+  /// search path, the language and the program files. While it stays, the
+  /// records of unchanged bundles stay true.
+  Digest environment{};
+  /// Each entry right under a walked directory (a bundle, mostly), by its
+  /// path: the digest of everything the walk saw in it.
+  std::map<std::string, Digest> bundles;
   /// False when some file or directory changed so shortly before the walk
   /// that a change right after it could have kept every time stamp (they
   /// advance in clock ticks): no cache may be written under this key.

@@ -371,6 +371,31 @@ TEST_F(KeyWalk, EveryChangeThatCouldChangeARowChangesTheKey)
   changes("a program file", [&] { inputs.program_files.push_back(data); });
 }
 
+TEST_F(KeyWalk, EachBundleHasItsShareAndTheEnvironmentIsApart)
+{
+  fs::create_directories(top + "/lv2/b.lv2");
+  test::write_file(top + "/lv2/b.lv2/manifest.ttl", "b");
+  const Fingerprint before = fingerprint(inputs);
+  const std::string a = top + "/lv2/a.lv2";
+  const std::string b = top + "/lv2/b.lv2";
+  ASSERT_EQ(before.bundles.size(), 2u);
+  ASSERT_EQ(before.bundles.count(a), 1u);
+
+  test::write_file(a + "/sub/x.ttl", "deep inside");
+  const Fingerprint edited = fingerprint(inputs);
+  EXPECT_NE(edited.bundles.at(a), before.bundles.at(a));
+  EXPECT_EQ(edited.bundles.at(b), before.bundles.at(b));
+  EXPECT_EQ(edited.environment, before.environment);
+
+  inputs.lang = "de_DE.UTF-8";
+  const Fingerprint translated = fingerprint(inputs);
+  EXPECT_NE(translated.environment, edited.environment);
+  EXPECT_EQ(translated.bundles, edited.bundles);
+
+  fs::remove_all(b);
+  EXPECT_EQ(fingerprint(inputs).bundles.count(b), 0u);
+}
+
 TEST_F(KeyWalk, AFreshChangeIsNotSettledAndLinkLoopsEnd)
 {
   fs::create_directory_symlink(top + "/lv2", top + "/lv2/a.lv2/loop");
