@@ -208,6 +208,8 @@ private:
   catalogue::Index catalogue;
   /// The last scan took the rows from the catalogue cache.
   bool catalogue_cached = false;
+  /// How many plugins the last scan after a change did not read again.
+  std::size_t catalogue_reused = 0;
 
   /// The check-box handler of one mark column: flips the row's flag in the
   /// current store and adds or removes the mark.

@@ -67,13 +67,16 @@ cache_present(const std::string& directory)
          lstat((directory + "/" + cache_file_name).c_str(), &status) == 0;
 }
 
-std::optional<std::vector<PluginRecord>>
-read_cache(const std::string& directory, const Digest& key, bool& blocked)
+namespace {
+
+/// The bytes of a file of this user's cache, or nothing (with one
+/// diagnostic line, but for a missing file) when it is not a regular file
+/// of this user within the size limit. Never blocks: a FIFO in its place
+/// is never opened. `blocked` tells that a directory stands there.
+std::optional<std::string>
+read_private_file(const std::string& path, bool& blocked)
 {
   blocked = false;
-  if (directory.empty())
-    return std::nullopt;
-  const std::string path = directory + "/" + cache_file_name;
   // Looked at before it is opened: a device or FIFO is never opened.
   struct stat before;
   if (lstat(path.c_str(), &before) != 0) {
@@ -119,11 +122,31 @@ read_cache(const std::string& directory, const Digest& key, bool& blocked)
     ignored(path, _("it is too large"));
     return std::nullopt;
   }
-  ParsedCache parsed = parse_cache(bytes, key);
+  return bytes;
+}
+
+} // namespace
+
+std::optional<std::vector<PluginRecord>>
+read_cache(const std::string& directory,
+           const Digest& key,
+           bool& blocked,
+           std::optional<StaleCache>* stale)
+{
+  blocked = false;
+  if (directory.empty())
+    return std::nullopt;
+  const std::string path = directory + "/" + cache_file_name;
+  const auto bytes = read_private_file(path, blocked);
+  if (!bytes)
+    return std::nullopt;
+  ParsedCache parsed = parse_cache(*bytes, key);
   switch (parsed.verdict) {
     case CacheVerdict::usable:
       return std::move(parsed.records);
     case CacheVerdict::stale:
+      if (stale && !parsed.records.empty())
+        stale->emplace(StaleCache{ parsed.key, std::move(parsed.records) });
       return std::nullopt;
     case CacheVerdict::foreign:
       ignored(path, _("it is not a catalogue cache of quillon"));
@@ -133,6 +156,39 @@ read_cache(const std::string& directory, const Digest& key, bool& blocked)
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::optional<RecordSources>
+read_sources(const std::string& directory)
+{
+  if (directory.empty())
+    return std::nullopt;
+  const std::string path = directory + "/" + sources_file_name;
+  bool blocked = false;
+  const auto bytes = read_private_file(path, blocked);
+  if (!bytes)
+    return std::nullopt;
+  auto sources = parse_sources(*bytes);
+  if (!sources)
+    ignored(path, _("it is damaged or cut short"));
+  return sources;
+}
+
+bool
+write_sources(const std::string& directory, const RecordSources& sources)
+{
+  const std::string path = directory + "/" + sources_file_name;
+  const std::string bytes = encode_sources(sources);
+  GError* error = nullptr;
+  if (g_file_set_contents(
+        path.c_str(), bytes.data(), gssize(bytes.size()), &error))
+    return true;
+  diagnostic(_("quillon: cannot write the catalogue cache %s/%s: %s\n"),
+             directory.c_str(),
+             sources_file_name,
+             error->message);
+  g_error_free(error);
+  return false;
 }
 
 CacheWriter::CacheWriter(const std::string& directory, const Digest& key)

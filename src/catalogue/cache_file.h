@@ -4,6 +4,7 @@
 // trusting it, and writing it so that a reader sees the old file or the
 // new one, never a part.
 
+#include "catalogue/record_sources.h"
 #include "catalogue/row_cache.h"
 
 #include <glib.h>
@@ -32,8 +33,31 @@ cache_present(const std::string& directory);
 /// foreign or damaged gets one diagnostic line. Nothing ever blocks: a FIFO
 /// in its place is never opened. `blocked` tells that a directory stands
 /// where the file belongs, so that no new cache can be put there.
+/// `stale`, when given, receives the records of an intact cache made under
+/// another key, and that key.
+struct StaleCache
+{
+  Digest key{};
+  std::vector<PluginRecord> records;
+};
 std::optional<std::vector<PluginRecord>>
-read_cache(const std::string& directory, const Digest& key, bool& blocked);
+read_cache(const std::string& directory,
+           const Digest& key,
+           bool& blocked,
+           std::optional<StaleCache>* stale = nullptr);
+
+/// The file's name of the record sources beside the cache.
+constexpr const char* sources_file_name = "catalogue.sources";
+
+/// The record sources beside the cache in `directory`, read with the same
+/// care as the cache; nothing when they are missing or unusable.
+std::optional<RecordSources>
+read_sources(const std::string& directory);
+
+/// Puts `sources` beside the cache in `directory` (a temporary file
+/// renamed into place); false, with one diagnostic line, on failure.
+bool
+write_sources(const std::string& directory, const RecordSources& sources);
 
 /// Writes a cache record by record into a temporary file beside the cache
 /// (mode 0600, in a directory of mode 0700 made when missing) and puts it in

@@ -2,8 +2,14 @@
 
 #include "catalogue/cache_file.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <glib.h>
+#include <map>
 #include <memory>
+#include <set>
+#include <unordered_map>
 
 namespace quillon::catalogue {
 
@@ -50,6 +56,150 @@ file_under(const LilvNode* uri, const std::vector<std::string>& directories)
   return path && under(path.get(), directories);
 }
 
+/// The digest of the world's plugin classes, URIs and labels: the records'
+/// class labels hold while it does.
+Digest
+class_digest(LilvWorld* world)
+{
+  std::string text;
+  const LilvPluginClasses* classes = lilv_world_get_plugin_classes(world);
+  LILV_FOREACH(plugin_classes, i, classes)
+  {
+    const LilvPluginClass* one = lilv_plugin_classes_get(classes, i);
+    for (const LilvNode* node :
+         { lilv_plugin_class_get_uri(one), lilv_plugin_class_get_label(one) }) {
+      const char* value = node ? lilv_node_as_string(node) : "";
+      text += value;
+      text.push_back('\0');
+    }
+  }
+  Digest digest{};
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(
+    checksum, reinterpret_cast<const guchar*>(text.data()), text.size());
+  gsize length = digest.size();
+  g_checksum_get_digest(checksum, digest.data(), &length);
+  g_checksum_free(checksum);
+  return digest;
+}
+
+/// The bundle, as the key's walk names it, that holds `path`; empty when it
+/// lies under none of `directories`.
+std::string
+bundle_holding(const std::string& path,
+               const std::vector<std::string>& directories)
+{
+  for (const auto& directory : directories) {
+    std::size_t length = directory.size();
+    while (length > 0 && directory[length - 1] == '/')
+      --length;
+    if (path.size() <= length ||
+        path.compare(0, length, directory, 0, length) || path[length] != '/')
+      continue;
+    std::size_t begin = length;
+    while (begin < path.size() && path[begin] == '/')
+      ++begin;
+    const std::size_t end = std::min(path.find('/', begin), path.size());
+    if (end > begin)
+      return directory + "/" + path.substr(begin, end - begin);
+  }
+  return std::string();
+}
+
+/// The bundles that a plugin's bundle and data files lie in, sorted.
+std::vector<std::string>
+bundles_of(const LilvPlugin* plugin,
+           const std::vector<std::string>& directories)
+{
+  std::vector<std::string> bundles;
+  const auto add = [&](const LilvNode* uri) {
+    if (!uri || !lilv_node_is_uri(uri))
+      return;
+    const std::unique_ptr<char, LilvFree> path(
+      lilv_file_uri_parse(lilv_node_as_uri(uri), nullptr));
+    if (path)
+      bundles.push_back(bundle_holding(path.get(), directories));
+  };
+  add(lilv_plugin_get_bundle_uri(plugin));
+  const LilvNodes* data = lilv_plugin_get_data_uris(plugin);
+  LILV_FOREACH(nodes, i, data)
+  {
+    add(lilv_nodes_get(data, i));
+  }
+  std::sort(bundles.begin(), bundles.end());
+  bundles.erase(std::unique(bundles.begin(), bundles.end()), bundles.end());
+  return bundles;
+}
+
+/// The manifest of `bundle`, or nothing; at most a few MiB are read.
+std::string
+manifest_text(const std::string& bundle)
+{
+  std::ifstream in(bundle + "/manifest.ttl", std::ios::binary);
+  std::string text(4u << 20, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(std::size_t(in.gcount()));
+  return text;
+}
+
+/// Which records of the cache before a change still hold: those of plugins
+/// whose files lie only in bundles the change left alone, that no changed
+/// or removed bundle described, and that no changed manifest names.
+class ChangedBundles
+{
+public:
+  ChangedBundles(const std::optional<StaleCache>& stale,
+                 const std::optional<RecordSources>& before,
+                 const RecordSources& now,
+                 const Fingerprint& print)
+  {
+    if (!stale || !before || before->key != stale->key ||
+        before->environment != now.environment ||
+        before->classes != now.classes)
+      return;
+    usable = true;
+    for (const PluginRecord& record : stale->records)
+      records.emplace(record.uri.raw(), &record);
+    std::map<std::string, const BundleSources*> old;
+    for (const BundleSources& bundle : before->bundles) {
+      old.emplace(bundle.path, &bundle);
+      const auto found = print.bundles.find(bundle.path);
+      if (found == print.bundles.end() || found->second != bundle.digest)
+        suspects.insert(bundle.plugins.begin(), bundle.plugins.end());
+    }
+    for (const auto& [path, digest] : print.bundles) {
+      const auto found = old.find(path);
+      if (found == old.end() || found->second->digest != digest) {
+        changed.insert(path);
+        manifests += manifest_text(path);
+      }
+    }
+  }
+
+  std::optional<PluginRecord> kept_record(
+    const std::string& uri,
+    const std::vector<std::string>& bundles) const
+  {
+    if (!usable || bundles.empty() || suspects.count(uri) != 0 ||
+        manifests.find(uri) != std::string::npos)
+      return std::nullopt;
+    for (const std::string& bundle : bundles)
+      if (bundle.empty() || changed.count(bundle) != 0)
+        return std::nullopt;
+    const auto found = records.find(valid_text(uri.c_str()).raw());
+    if (found == records.end())
+      return std::nullopt;
+    return *found->second;
+  }
+
+private:
+  bool usable = false;
+  std::unordered_map<std::string, const PluginRecord*> records;
+  std::set<std::string> suspects;
+  std::set<std::string> changed;
+  std::string manifests;
+};
+
 } // namespace
 
 bool
@@ -91,10 +241,10 @@ CachedScan::CachedScan(const char* search_path,
 std::optional<std::vector<PluginRecord>>
 CachedScan::read()
 {
-  return read_cache(directory, print.key, blocked);
+  return read_cache(directory, print.key, blocked, &stale);
 }
 
-void
+std::size_t
 CachedScan::build(Index& index,
                   LilvWorld* world,
                   const LilvPlugins* plugins) const
@@ -104,13 +254,41 @@ CachedScan::build(Index& index,
   // stands in its place, which was reported already.
   if (blocked || !print.settled || !within_directories(plugins, directories)) {
     index.build(world, plugins);
-    return;
+    return 0;
   }
+  RecordSources sources;
+  sources.key = print.key;
+  sources.environment = print.environment;
+  sources.classes = class_digest(world);
+  std::map<std::string, std::vector<std::string>> plugins_of;
+  const ChangedBundles changed(stale, read_sources(directory), sources, print);
+
+  std::size_t reused = 0;
   CacheWriter writer(directory, print.key);
-  index.build(world, plugins, [&writer](const PluginRecord& record) {
-    writer.add(record);
-  });
-  writer.commit();
+  index.build(
+    world,
+    plugins,
+    [&writer](const PluginRecord& record) { writer.add(record); },
+    [&](const LilvPlugin* plugin) -> std::optional<PluginRecord> {
+      const std::vector<std::string> bundles = bundles_of(plugin, directories);
+      const std::string uri = lilv_node_as_string(lilv_plugin_get_uri(plugin));
+      for (const std::string& bundle : bundles)
+        plugins_of[bundle].push_back(uri);
+      std::optional<PluginRecord> kept = changed.kept_record(uri, bundles);
+      reused += kept ? 1 : 0;
+      return kept;
+    });
+  if (writer.commit()) {
+    for (const auto& [path, digest] : print.bundles) {
+      BundleSources bundle{ path, digest, {} };
+      const auto described = plugins_of.find(path);
+      if (described != plugins_of.end())
+        bundle.plugins = std::move(described->second);
+      sources.bundles.push_back(std::move(bundle));
+    }
+    write_sources(directory, sources);
+  }
+  return reused;
 }
 
 } // namespace quillon::catalogue

@@ -5,9 +5,11 @@
 // cache when the key matches, and otherwise they are built from lilv and
 // kept for the next start.
 
+#include "catalogue/cache_file.h"
 #include "catalogue/cache_key.h"
 #include "catalogue/plugin_index.h"
 
+#include <cstddef>
 #include <functional>
 #include <lilv/lilv.h>
 #include <optional>
@@ -28,8 +30,12 @@ public:
   std::optional<std::vector<PluginRecord>> read();
 
   /// Fills `index` from `world` and keeps what it was made of in the cache
-  /// where that is sound.
-  void build(Index& index, LilvWorld* world, const LilvPlugins* plugins) const;
+  /// where that is sound. After a change, the plugins that no changed
+  /// bundle touches keep their records from the cache before it; returns
+  /// how many did.
+  std::size_t build(Index& index,
+                    LilvWorld* world,
+                    const LilvPlugins* plugins) const;
 
   /// True when the bundles had not changed shortly before the walk.
   bool settled() const { return print.settled; }
@@ -41,6 +47,8 @@ private:
   Fingerprint print;
   /// A directory stands where the cache file belongs.
   bool blocked = false;
+  /// The cache of the bundles as they were before a change.
+  std::optional<StaleCache> stale;
 };
 
 /// True when every plugin's bundle and data files lie under one of

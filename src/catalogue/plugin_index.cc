@@ -27,9 +27,11 @@ author_of(const LilvPlugin* plugin)
 } // namespace
 
 void
-Index::build(LilvWorld* world,
-             const LilvPlugins* plugins,
-             const std::function<void(const PluginRecord&)>& keep)
+Index::build(
+  LilvWorld* world,
+  const LilvPlugins* plugins,
+  const std::function<void(const PluginRecord&)>& keep,
+  const std::function<std::optional<PluginRecord>(const LilvPlugin*)>& reuse)
 {
   clear();
   const TooltipWords words = tooltip_words();
@@ -42,6 +44,14 @@ Index::build(LilvWorld* world,
   LILV_FOREACH(plugins, i, plugins)
   {
     const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
+    if (reuse) {
+      if (std::optional<PluginRecord> kept = reuse(plugin)) {
+        if (keep)
+          keep(*kept);
+        add(plugin, std::move(*kept), words);
+        continue;
+      }
+    }
     PluginRecord record;
     record.uri = valid_text(lilv_node_as_string(lilv_plugin_get_uri(plugin)));
     record.class_label = valid_text(lilv_node_as_string(

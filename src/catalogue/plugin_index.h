@@ -10,6 +10,7 @@
 #include <functional>
 #include <glibmm/ustring.h>
 #include <lilv/lilv.h>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,9 +53,13 @@ class Index
 public:
   /// Reads every plugin of `plugins`; `world` makes the port class nodes.
   /// `keep`, when given, receives what each entry was made of, in order.
+  /// `reuse`, when given, may hand the record of a plugin kept from an
+  /// earlier build, which is then not read from lilv.
   void build(LilvWorld* world,
              const LilvPlugins* plugins,
-             const std::function<void(const PluginRecord&)>& keep = {});
+             const std::function<void(const PluginRecord&)>& keep = {},
+             const std::function<
+               std::optional<PluginRecord>(const LilvPlugin*)>& reuse = {});
   /// Makes the entries from records kept by an earlier build, without a
   /// world: their plugins stay null until attach().
   void restore(std::vector<PluginRecord>&& records);

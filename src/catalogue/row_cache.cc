@@ -204,17 +204,14 @@ parse_cache(std::string_view bytes, const Digest& key)
   const Digest digest = digest_of(bytes.substr(0, digest_at));
   if (std::memcmp(digest.data(), bytes.data() + digest_at, digest_size) != 0)
     return parsed;
-  if (std::memcmp(key.data(), bytes.data() + magic.size() + 4, digest_size) !=
-      0) {
-    parsed.verdict = CacheVerdict::stale;
-    return parsed;
-  }
+  std::memcpy(parsed.key.data(), bytes.data() + magic.size() + 4, digest_size);
   const std::size_t count_at = digest_at - 4;
   auto records =
     parse_records(bytes.substr(header_size, count_at - header_size));
   if (!records || records->size() != get_u32(bytes, count_at))
     return parsed;
-  parsed.verdict = CacheVerdict::usable;
+  parsed.verdict =
+    parsed.key == key ? CacheVerdict::usable : CacheVerdict::stale;
   parsed.records = std::move(*records);
   return parsed;
 }

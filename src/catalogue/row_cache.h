@@ -78,7 +78,11 @@ enum class CacheVerdict
 struct ParsedCache
 {
   CacheVerdict verdict = CacheVerdict::corrupt;
+  /// The records of a usable cache, and of an intact one of this format
+  /// made under another key: a scan after a change reuses what it can.
   std::vector<PluginRecord> records;
+  /// The key the file was made under, where it could be read.
+  Digest key{};
 };
 
 /// Checks and reads the bytes of a cache file for `key`.

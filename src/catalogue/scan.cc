@@ -53,6 +53,7 @@ LV2PluginList::scan_plugins()
   if (auto records = scan->read()) {
     catalogue.restore(std::move(*records));
     catalogue_cached = true;
+    catalogue_reused = 0;
     pending_scan = std::move(scan);
     if (!world_load)
       // After the window has been mapped and drawn.
@@ -68,7 +69,7 @@ LV2PluginList::scan_plugins()
     world = world_load->take();
     world_pending = false;
     plugins = lilv_world_get_all_plugins(world.get());
-    scan->build(catalogue, world.get(), plugins);
+    catalogue_reused = scan->build(catalogue, world.get(), plugins);
     catalogue_cached = false;
   }
   show_catalogue();
@@ -97,7 +98,7 @@ LV2PluginList::on_world_loaded()
   } else if (scan) {
     // The bundles changed after the cache was made after all: the rows
     // come from the world at once, and the cache is made anew.
-    scan->build(catalogue, world.get(), plugins);
+    catalogue_reused = scan->build(catalogue, world.get(), plugins);
     catalogue_cached = false;
     show_catalogue();
     search_combo.remove_all();

@@ -1,7 +1,9 @@
-// The catalogue cache's reader on any bytes: read as records, and as a
-// whole cache file. Whatever is accepted is exactly what the writer makes
-// of the records read, and no cut of a cache is ever accepted.
+// The catalogue cache's reader on any bytes: read as records, as a whole
+// cache file, and as the record sources beside it. Whatever is accepted is
+// exactly what the writer makes of what was read, and no cut of a cache is
+// ever accepted.
 
+#include "catalogue/record_sources.h"
 #include "catalogue/row_cache.h"
 #include "fuzz_check.h"
 
@@ -54,10 +56,13 @@ check_cache(std::string_view bytes)
 {
   Digest key{};
   const ParsedCache parsed = parse_cache(bytes, key);
-  if (parsed.verdict == CacheVerdict::usable)
-    FUZZ_CHECK(encode_cache(key, parsed.records) == bytes);
-  else
+  if (!parsed.records.empty())
+    FUZZ_CHECK(encode_cache(parsed.key, parsed.records) == bytes);
+  if (parsed.verdict != CacheVerdict::usable &&
+      parsed.verdict != CacheVerdict::stale)
     FUZZ_CHECK(parsed.records.empty());
+  if (const auto sources = parse_sources(bytes))
+    FUZZ_CHECK(encode_sources(*sources) == bytes);
 }
 
 } // namespace

@@ -144,25 +144,35 @@ protected:
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
 
-  /// A start; `cached` tells whether it came from the cache.
-  Shown start(bool& cached)
+  /// A start; `cached` tells whether it came from the cache, `reused` how
+  /// many plugins it did not read again after a change.
+  Shown start(bool& cached, std::size_t* reused = nullptr)
   {
     LV2PluginList window;
     cached = test::peer(window).catalogue_cached;
+    if (reused)
+      *reused = test::peer(window).catalogue_reused;
     return shown_by(window);
   }
 
-  /// The start after a change scans in full; the next one comes from the
-  /// cache and shows the same.
-  void expect_cache_agrees(const std::string& what)
+  /// The start after a change reads what the change touched, and shows
+  /// what a full scan shows; the next one comes from the cache and shows
+  /// the same. Returns how many plugins the start after the change kept.
+  std::size_t expect_cache_agrees(const std::string& what)
   {
     settle();
     bool cached = true;
-    const Shown scanned = start(cached);
+    std::size_t reused = 0;
+    const Shown after_change = start(cached, &reused);
     EXPECT_FALSE(cached) << what << ": the change was not seen";
+    std::error_code ignored;
+    fs::remove_all(cache_home + "/quillon", ignored);
+    const Shown scanned = start(cached);
+    EXPECT_EQ(after_change, scanned) << what << ": not as a full scan";
     const Shown from_cache = start(cached);
     EXPECT_TRUE(cached) << what;
     EXPECT_EQ(from_cache, scanned) << what;
+    return reused;
   }
 
   void rewrite_keeping_size_and_time(const std::string& file,
@@ -190,7 +200,8 @@ TEST_F(CatalogueCache, AgreesWithAFullScanAfterEveryChange)
   expect_cache_agrees("the first start");
   const std::string a_ttl = fixture.path() + "/a.lv2/a.ttl";
   rewrite_keeping_size_and_time(a_ttl, "Alpha Delay", "Alpha Delai");
-  expect_cache_agrees("a name edited, same size and time");
+  // The other four plugins are not read again.
+  EXPECT_EQ(expect_cache_agrees("a name edited, same size and time"), 4u);
 
   fixture.add_simple_plugin("f", "urn:q:f", "Added");
   expect_cache_agrees("a bundle added");
@@ -198,6 +209,13 @@ TEST_F(CatalogueCache, AgreesWithAFullScanAfterEveryChange)
   expect_cache_agrees("a bundle removed");
   fs::rename(fixture.path() + "/e.lv2", fixture.path() + "/renamed.lv2");
   expect_cache_agrees("a bundle renamed");
+  // urn:q:b's data moves into a bundle of its own; then a new bundle
+  // describes urn:q:c too, under another name.
+  fixture.add_simple_plugin("b2", "urn:q:b", "Beta Moved");
+  fixture.remove_bundle("b");
+  expect_cache_agrees("a plugin moved between bundles");
+  fixture.add_simple_plugin("c0", "urn:q:c", "Another C");
+  expect_cache_agrees("a bundle describing another's plugin");
 
   // Presets of urn:q:a in a bundle of their own.
   fixture.append_manifest(

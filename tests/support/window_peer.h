@@ -41,6 +41,7 @@ public:
     , world(window.world)
     , world_pending(window.world_pending)
     , catalogue_cached(window.catalogue_cached)
+    , catalogue_reused(window.catalogue_reused)
     , fav_changed(window.fav_changed)
     , fav_file(window.fav_file)
     , bl_changed(window.bl_changed)
@@ -79,6 +80,7 @@ public:
   WorldPtr& world;
   bool& world_pending;
   bool& catalogue_cached;
+  std::size_t& catalogue_reused;
   bool& fav_changed;
   Glib::ustring& fav_file;
   bool& bl_changed;

@@ -3,6 +3,7 @@
 
 #include "catalogue/cache_file.h"
 #include "catalogue/cache_key.h"
+#include "catalogue/record_sources.h"
 #include "catalogue/row_cache.h"
 #include "support/files.h"
 #include "support/stderr_capture.h"
@@ -97,6 +98,24 @@ TEST(CacheFormat, EveryCutAndEveryFlippedBitIsRefused)
       EXPECT_NE(parse_cache(flipped, key_of(1)).verdict, CacheVerdict::usable)
         << "bit " << bit << " of byte " << at;
     }
+
+  // The record sources beside the cache: read back exactly, no cut and no
+  // flipped bit taken.
+  RecordSources sources{ key_of(1), key_of(2), key_of(3), {} };
+  sources.bundles.push_back({ "/lv2/a.lv2", key_of(4), { "urn:a", "urn:b" } });
+  sources.bundles.push_back({ "/lv2/\xff.lv2", key_of(5), {} });
+  const std::string written = encode_sources(sources);
+  const auto read = parse_sources(written);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(encode_sources(*read), written);
+  EXPECT_EQ(read->bundles[0].plugins[1], "urn:b");
+  for (std::size_t length = 0; length < written.size(); ++length)
+    EXPECT_FALSE(parse_sources(std::string_view(written).substr(0, length)));
+  for (std::size_t at = 0; at < written.size(); ++at) {
+    std::string flipped = written;
+    flipped[at] = char(flipped[at] ^ 0x10);
+    EXPECT_FALSE(parse_sources(flipped)) << "byte " << at;
+  }
 }
 
 TEST(CacheFormat, RecordsReadOnlyAsWritten)
