@@ -1,15 +1,18 @@
 #include "catalogue/cached_scan.h"
 
 #include "catalogue/cache_file.h"
+#include "common/posix_io.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <glib.h>
 #include <map>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quillon::catalogue {
 
@@ -131,20 +134,43 @@ bundles_of(const LilvPlugin* plugin,
   return bundles;
 }
 
-/// The manifest of `bundle`, or nothing; at most a few MiB are read.
-std::string
-manifest_text(const std::string& bundle)
+/// The IRIs written out in the manifest of `bundle` (between '<' and '>'):
+/// the plugins it declares, and the namespaces and base its prefixed and
+/// relative names are made from. A manifest that is not a regular file, or
+/// beyond a few MiB, is read no further.
+void
+add_manifest_iris(const std::string& bundle,
+                  std::unordered_set<std::string>& iris)
 {
-  std::ifstream in(bundle + "/manifest.ttl", std::ios::binary);
-  std::string text(4u << 20, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  text.resize(std::size_t(in.gcount()));
-  return text;
+  const FileDescriptor fd(open((bundle + "/manifest.ttl").c_str(),
+                               O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat status;
+  if (!fd || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return;
+  std::string text(std::min<std::size_t>(std::size_t(status.st_size), 4u << 20),
+                   '\0');
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    const ssize_t got =
+      read_some(fd.get(), &text[filled], text.size() - filled);
+    if (got <= 0)
+      break;
+    filled += std::size_t(got);
+  }
+  text.resize(filled);
+  for (std::size_t open_at = text.find('<'); open_at != std::string::npos;
+       open_at = text.find('<', open_at + 1)) {
+    const std::size_t close_at = text.find_first_of("<> \t\n", open_at + 1);
+    if (close_at != std::string::npos && text[close_at] == '>')
+      iris.insert(text.substr(open_at + 1, close_at - open_at - 1));
+  }
 }
 
 /// Which records of the cache before a change still hold: those of plugins
 /// whose files lie only in bundles the change left alone, that no changed
-/// or removed bundle described, and that no changed manifest names.
+/// or removed bundle described, and that no changed or new manifest may
+/// name: none of its IRIs is the plugin's URI or a beginning of it (a
+/// namespace or base its names may be made from).
 class ChangedBundles
 {
 public:
@@ -171,18 +197,26 @@ public:
       const auto found = old.find(path);
       if (found == old.end() || found->second->digest != digest) {
         changed.insert(path);
-        manifests += manifest_text(path);
+        add_manifest_iris(path, iris);
       }
     }
+    for (const std::string& iri : iris)
+      iri_lengths.insert(iri.size());
   }
 
   std::optional<PluginRecord> kept_record(
     const std::string& uri,
     const std::vector<std::string>& bundles) const
   {
-    if (!usable || bundles.empty() || suspects.count(uri) != 0 ||
-        manifests.find(uri) != std::string::npos)
+    if (!usable || bundles.empty() || suspects.count(uri) != 0)
       return std::nullopt;
+    // Only the lengths some IRI has are looked up.
+    for (const std::size_t length : iri_lengths) {
+      if (length > uri.size())
+        break;
+      if (iris.count(uri.substr(0, length)) != 0)
+        return std::nullopt;
+    }
     for (const std::string& bundle : bundles)
       if (bundle.empty() || changed.count(bundle) != 0)
         return std::nullopt;
@@ -197,7 +231,8 @@ private:
   std::unordered_map<std::string, const PluginRecord*> records;
   std::set<std::string> suspects;
   std::set<std::string> changed;
-  std::string manifests;
+  std::unordered_set<std::string> iris;
+  std::set<std::size_t> iri_lengths;
 };
 
 } // namespace

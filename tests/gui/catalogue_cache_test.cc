@@ -216,6 +216,8 @@ TEST_F(CatalogueCache, AgreesWithAFullScanAfterEveryChange)
   expect_cache_agrees("a plugin moved between bundles");
   fixture.add_simple_plugin("c0", "urn:q:c", "Another C");
   expect_cache_agrees("a bundle describing another's plugin");
+  fixture.append_manifest("namer", "<urn:q:d> doap:name \"Alias\" .");
+  expect_cache_agrees("a manifest naming another bundle's plugin");
 
   // Presets of urn:q:a in a bundle of their own.
   fixture.append_manifest(
