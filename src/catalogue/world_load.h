@@ -18,8 +18,8 @@ class WorldLoad
 public:
   /// Starts reading every bundle of `lv2_path` (lilv's own search path when
   /// nothing is given) into a new world. `retired`, the world this one
-  /// replaces, is freed on the thread first: freeing a large world takes
-  /// a while too.
+  /// replaces, is freed on a thread of its own meanwhile: freeing a large
+  /// world takes a while too.
   WorldLoad(std::optional<std::string> lv2_path, WorldPtr retired);
   /// Waits for the thread; the world it read is freed unless taken.
   ~WorldLoad();
@@ -35,6 +35,7 @@ private:
   Glib::Dispatcher loaded;
   WorldPtr world;
   std::thread thread;
+  std::thread retiring;
 };
 
 } // namespace quillon::catalogue
