@@ -76,14 +76,7 @@ class_digest(LilvWorld* world)
       text.push_back('\0');
     }
   }
-  Digest digest{};
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(
-    checksum, reinterpret_cast<const guchar*>(text.data()), text.size());
-  gsize length = digest.size();
-  g_checksum_get_digest(checksum, digest.data(), &length);
-  g_checksum_free(checksum);
-  return digest;
+  return digest_of(text);
 }
 
 /// The bundle, as the key's walk names it, that holds `path`; empty when it

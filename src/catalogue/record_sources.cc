@@ -1,7 +1,6 @@
 #include "catalogue/record_sources.h"
 
 #include <cstring>
-#include <glib.h>
 
 namespace quillon::catalogue {
 
@@ -16,19 +15,6 @@ put_bytes(std::string& out, std::string_view bytes)
 {
   append_u32(out, std::uint32_t(bytes.size()));
   out.append(bytes);
-}
-
-Digest
-sha256(std::string_view bytes)
-{
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(
-    checksum, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  Digest digest{};
-  gsize length = digest.size();
-  g_checksum_get_digest(checksum, digest.data(), &length);
-  g_checksum_free(checksum);
-  return digest;
 }
 
 /// Reads fields, each checked against the end.
@@ -103,7 +89,7 @@ encode_sources(const RecordSources& sources)
     for (const std::string& uri : bundle.plugins)
       put_bytes(out, uri);
   }
-  const Digest digest = sha256(out);
+  const Digest digest = digest_of(out);
   out.append(digest.begin(), digest.end());
   return out;
 }
@@ -115,7 +101,7 @@ parse_sources(std::string_view bytes)
       bytes.substr(0, magic.size()) != magic)
     return std::nullopt;
   const std::string_view body = bytes.substr(0, bytes.size() - digest_size);
-  const Digest digest = sha256(body);
+  const Digest digest = digest_of(body);
   if (std::memcmp(digest.data(), bytes.data() + body.size(), digest_size) != 0)
     return std::nullopt;
   Reader reader(body.substr(magic.size()));

@@ -96,6 +96,8 @@ private:
   std::size_t at = 0;
 };
 
+} // namespace
+
 Digest
 digest_of(std::string_view bytes)
 {
@@ -108,8 +110,6 @@ digest_of(std::string_view bytes)
   g_checksum_free(checksum);
   return digest;
 }
-
-} // namespace
 
 void
 append_u32(std::string& out, std::uint32_t value)

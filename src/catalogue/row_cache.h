@@ -94,6 +94,10 @@ parse_cache(std::string_view bytes, const Digest& key);
 std::string
 cache_header(const Digest& key);
 
+/// The SHA-256 of `bytes`.
+Digest
+digest_of(std::string_view bytes);
+
 /// Appends a 32-bit little-endian number.
 void
 append_u32(std::string& out, std::uint32_t value);
