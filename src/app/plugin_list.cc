@@ -82,7 +82,7 @@ LV2PluginList::LV2PluginList()
   hot_key = GlobalHotKey::get_instance();
   hot_key->window = this;
 
-  list_store = new_list_store();
+  list_store = new_row_model(columns, {});
   tree_view.set_model(list_store);
   set_up_columns();
 
@@ -130,7 +130,10 @@ LV2PluginList::~LV2PluginList()
     hot_key->window.compare_exchange_strong(expected, nullptr);
   }
   // The rows and the catalogue borrow from the world: drop them with it,
-  // before anything else goes.
+  // before anything else goes. The rows lend the view the catalogue's
+  // texts, and the view may still draw while it is taken apart.
+  tree_view.unset_model();
+  list_store.reset();
   catalogue.clear();
   world_load_start.disconnect();
   world_load.reset();

@@ -4,6 +4,7 @@
 #include "app/options.h"
 #include "app/window_control.h"
 #include "catalogue/plugin_index.h"
+#include "catalogue/row_model.h"
 #include "common/lilv_ptr.h"
 #include "launch/preset_list.h"
 #include "marks/mark_file.h"
@@ -13,7 +14,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
-#include <gtkmm/liststore.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/scrolledwindow.h>
@@ -66,7 +66,7 @@ public:
     Gtk::TreeModelColumn<bool> favorite;
     Gtk::TreeModelColumn<bool> blacklisted;
     /// Not shown: the position of the row's name in the collation order of
-    /// all names, which the store's sorting compares instead of the texts.
+    /// all names, by which a fill orders its rows without collating again.
     Gtk::TreeModelColumn<guint> rank;
   };
 
@@ -107,7 +107,6 @@ public:
   void on_world_loaded();
   /// Starts lilv reading the bundles on its thread.
   void start_world_load();
-  void give_rows_their_plugins();
   void on_refresh();
   void fill_search();
   /// Tints the search field while its words find nothing in the view.
@@ -172,7 +171,8 @@ private:
   PresetList presets;
   Glib::ustring tray_tooltip;
   Glib::RefPtr<Gtk::StatusIcon> status_icon;
-  Glib::RefPtr<Gtk::ListStore> list_store;
+  /// The rows shown: a model of new_row_model(), replaced by every fill.
+  Glib::RefPtr<Gtk::TreeModel> list_store;
   Glib::RefPtr<Gtk::TreeSelection> selection;
   Glib::ustring search_text;
   /// The folded words of search_text; every fill shows only what has all.
@@ -228,8 +228,8 @@ private:
   };
 
   /// One fill of the plugin list: the rows added go, in name order, into a
-  /// new store that commit() puts in the view in place of the old one. The
-  /// view never sees a half-filled store, and the old one is freed whole,
+  /// new model that commit() puts in the view in place of the old one. The
+  /// view never sees a half-filled model, and the old one is freed whole,
   /// not emptied row by row.
   class RowFill
   {
@@ -244,17 +244,9 @@ private:
     void commit();
 
   private:
-    struct Row
-    {
-      const catalogue::PluginEntry* entry;
-      std::size_t rank;
-      bool favorite;
-      bool blacklisted;
-    };
-
     LV2PluginList& window;
     RowNames names;
-    std::vector<Row> rows;
+    std::vector<ShownRow> rows;
   };
 
   /// Moves the shown window to the current desktop when it is on another,
@@ -273,40 +265,6 @@ private:
   int check_column_width(const Glib::ustring& title);
   void pack_widgets();
   void connect_signals();
-  /// While one lives, the list's rows are changed only in ways that keep
-  /// them in name order: rows appended in that order, or values other than
-  /// the name set. The store's sorting then does not compare them.
-  class RowOrderKept
-  {
-  public:
-    explicit RowOrderKept(LV2PluginList& window)
-      : list(window)
-    {
-      list.row_order_kept = true;
-    }
-    ~RowOrderKept() { list.row_order_kept = false; }
-    RowOrderKept(const RowOrderKept&) = delete;
-    RowOrderKept& operator=(const RowOrderKept&) = delete;
-
-  private:
-    LV2PluginList& list;
-  };
-  bool row_order_kept = false;
-
-  /// A store of the list's columns, sorted by name through the rank column.
-  Glib::RefPtr<Gtk::ListStore> new_list_store();
-  /// Appends one row with all its values at once to `store`.
-  void append_row(GtkListStore* store,
-                  const catalogue::PluginEntry& entry,
-                  RowNames names,
-                  bool favorite,
-                  bool blacklisted,
-                  std::size_t rank);
-  /// Orders rows by their shown name through their ranks.
-  static int compare_rows(GtkTreeModel* model,
-                          GtkTreeIter* a,
-                          GtkTreeIter* b,
-                          gpointer window);
   /// Fills the list with the named plugins that `passes`.
   template<typename Filter>
   void fill_view(Filter passes);

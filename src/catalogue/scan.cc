@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <glibmm/miscutils.h>
-#include <unordered_map>
 
 namespace quillon {
 
@@ -93,9 +92,9 @@ LV2PluginList::on_world_loaded()
   world_pending = false;
   plugins = lilv_world_get_all_plugins(world.get());
   const std::unique_ptr<catalogue::CachedScan> scan = std::move(pending_scan);
-  if (catalogue.attach(plugins)) {
-    give_rows_their_plugins();
-  } else if (scan) {
+  // When the world agrees with the cache, attach() gives the entries their
+  // plugins, and the rows read them from there.
+  if (!catalogue.attach(plugins) && scan) {
     // The bundles changed after the cache was made after all: the rows
     // come from the world at once, and the cache is made anew.
     catalogue_reused = scan->build(catalogue, world.get(), plugins);
@@ -106,21 +105,6 @@ LV2PluginList::on_world_loaded()
   }
   if (presets.waiting_for_presets())
     show_launch_menu(launch_menu_at_row);
-}
-
-void
-LV2PluginList::give_rows_their_plugins()
-{
-  std::unordered_map<std::string, const LilvPlugin*> by_uri;
-  by_uri.reserve(catalogue.entries().size());
-  for (const auto& entry : catalogue.entries())
-    by_uri.emplace(entry.uri.raw(), entry.plugin);
-  const RowOrderKept kept(*this);
-  for (const auto& row : list_store->children()) {
-    const auto found = by_uri.find(row.get_value(columns.uri).raw());
-    if (found != by_uri.end())
-      row.set_value(columns.plugin, found->second);
-  }
 }
 
 void

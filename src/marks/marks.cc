@@ -55,10 +55,11 @@ LV2PluginList::toggle_mark(const Glib::ustring& path,
   if (uri.empty())
     return;
   const bool marked = !(*row).get_value(column);
-  {
-    const RowOrderKept kept(*this);
-    (*row).set_value(column, marked);
-  }
+  set_row_mark(list_store,
+               row,
+               column.index() == columns.favorite.index() ? row_favorite
+                                                          : row_blacklisted,
+               marked);
   const std::size_t found = marks::find_mark(marks, uri);
   if (marked) {
     if (found != marks.size())

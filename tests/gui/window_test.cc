@@ -158,11 +158,13 @@ TEST_F(WindowTest, ColumnsAreSetUpAndEveryCheckBoxColumnIsVisible)
   EXPECT_EQ(test::peer(*window).tree_view.get_tooltip_column(), 2);
   EXPECT_EQ(test::peer(*window).tree_view.get_name(), "lv2_treeview");
   int sort_column = -1;
-  Gtk::SortType order = Gtk::SORT_DESCENDING;
-  EXPECT_TRUE(
-    test::peer(*window).list_store->get_sort_column_id(sort_column, order));
+  GtkSortType order = GTK_SORT_DESCENDING;
+  EXPECT_TRUE(gtk_tree_sortable_get_sort_column_id(
+    GTK_TREE_SORTABLE(test::peer(*window).list_store->gobj()),
+    &sort_column,
+    &order));
   EXPECT_EQ(sort_column, 1);
-  EXPECT_EQ(order, Gtk::SORT_ASCENDING);
+  EXPECT_EQ(order, GTK_SORT_ASCENDING);
   EXPECT_EQ(window->get_title(), "LV2 plugs");
 }
 

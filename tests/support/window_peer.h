@@ -74,7 +74,7 @@ public:
   MessageWindows& messages;
   Glib::ustring& tray_tooltip;
   Glib::RefPtr<Gtk::StatusIcon>& status_icon;
-  Glib::RefPtr<Gtk::ListStore>& list_store;
+  Glib::RefPtr<Gtk::TreeModel>& list_store;
   Glib::RefPtr<Gtk::TreeSelection>& selection;
   bool& skip_search;
   WorldPtr& world;
