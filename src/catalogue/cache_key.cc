@@ -1,6 +1,9 @@
 #include "catalogue/cache_key.h"
 
+#include "catalogue/row_cache.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -9,8 +12,10 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <link.h>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -86,71 +91,32 @@ in_nanoseconds(const timespec& time)
   return (long long)(time.tv_sec) * nanoseconds + time.tv_nsec;
 }
 
-/// Feeds the walk's records into a SHA-256, in large pieces.
-class KeyHash
+/// What a walk saw, as bytes for a SHA-256: its tags, texts, numbers and
+/// file states; and whether every file it saw had settled.
+class WalkRecord
 {
 public:
-  KeyHash()
-    : checksum(g_checksum_new(G_CHECKSUM_SHA256))
+  explicit WalkRecord(long long start)
+    : walk_time(start)
   {
-    const timespec now = [] {
-      timespec time{};
-      clock_gettime(CLOCK_REALTIME, &time);
-      return time;
-    }();
-    walk_time = in_nanoseconds(now);
   }
-  ~KeyHash() { g_checksum_free(checksum); }
-  KeyHash(const KeyHash&) = delete;
-  KeyHash& operator=(const KeyHash&) = delete;
 
-  void tag(char kind) { put(&kind, 1); }
+  void tag(char kind) { bytes.push_back(kind); }
 
   void text(const std::string& value)
   {
     number((long long)(value.size()));
-    put(value.data(), value.size());
-    flush_if_full();
+    bytes.append(value);
   }
 
   void number(long long value)
   {
-    put(reinterpret_cast<const char*>(&value), sizeof value);
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
   }
 
-  /// From here to end_bundle(), what is hashed goes into the digest of
-  /// `path`, and that digest into the key: every byte is hashed once.
-  void begin_bundle(const std::string& path)
+  void digest(const Digest& value)
   {
-    bundle_path = path;
-    bundle_bytes.clear();
-    in_bundle = true;
-  }
-  void end_bundle()
-  {
-    in_bundle = false;
-    Digest& digest = bundles[bundle_path];
-    GChecksum* one = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(one,
-                      reinterpret_cast<const guchar*>(bundle_bytes.data()),
-                      bundle_bytes.size());
-    gsize length = digest.size();
-    g_checksum_get_digest(one, digest.data(), &length);
-    g_checksum_free(one);
-    tag('b');
-    put(reinterpret_cast<const char*>(digest.data()), digest.size());
-  }
-
-  /// The digest of everything hashed so far.
-  Digest so_far()
-  {
-    flush();
-    GChecksum* copy = g_checksum_copy(checksum);
-    Digest digest{};
-    gsize length = digest.size();
-    g_checksum_get_digest(copy, digest.data(), &length);
-    g_checksum_free(copy);
-    return digest;
+    bytes.append(reinterpret_cast<const char*>(value.data()), value.size());
   }
 
   /// One file or directory, or the error that kept it from being seen.
@@ -178,63 +144,32 @@ public:
       settled = false;
   }
 
-  Fingerprint finish()
-  {
-    flush();
-    Fingerprint result;
-    gsize length = result.key.size();
-    g_checksum_get_digest(checksum, result.key.data(), &length);
-    result.settled = settled;
-    result.bundles = std::move(bundles);
-    return result;
-  }
+  std::string bytes;
+  bool settled = true;
 
 private:
-  void put(const char* bytes, std::size_t length)
-  {
-    (in_bundle ? bundle_bytes : buffer).append(bytes, length);
-  }
-
-  void flush_if_full()
-  {
-    if (buffer.size() >= 64u << 10)
-      flush();
-  }
-  void flush()
-  {
-    g_checksum_update(
-      checksum, reinterpret_cast<const guchar*>(buffer.data()), buffer.size());
-    buffer.clear();
-  }
-
-  GChecksum* checksum;
-  std::string buffer;
-  bool in_bundle = false;
-  std::string bundle_path;
-  std::string bundle_bytes;
-  std::map<std::string, Digest> bundles;
-  long long walk_time = 0;
-  bool settled = true;
+  long long walk_time;
 };
 
 /// Directories deeper than this under a search directory are not walked;
 /// no bundle nests anywhere near it, and a loop of links ends.
 constexpr int deepest = 24;
 
+using SeenDirectories = std::set<std::pair<dev_t, ino_t>>;
+
 /// Every entry of the directory `fd` (which this takes over) in name
 /// order, each with its status, and every directory below it.
 void
-walk(KeyHash& hash,
+walk(WalkRecord& record,
      int fd,
      const std::string& prefix,
      int depth,
-     std::set<std::pair<dev_t, ino_t>>& seen,
-     const std::string& root = std::string())
+     SeenDirectories& seen)
 {
   DIR* directory = fdopendir(fd);
   if (!directory) {
     close(fd);
-    hash.tag('?');
+    record.tag('?');
     return;
   }
   std::vector<std::string> names;
@@ -247,43 +182,132 @@ walk(KeyHash& hash,
   const int at = dirfd(directory);
   for (const auto& name : names) {
     const std::string path = prefix + "/" + name;
-    // Each entry of a walked directory is one bundle's share of the key.
-    struct BundleShare
-    {
-      KeyHash& hash;
-      bool open;
-      ~BundleShare()
-      {
-        if (open)
-          hash.end_bundle();
-      }
-    } share{ hash, depth == 0 };
-    if (share.open)
-      hash.begin_bundle(root + path);
-    hash.tag('e');
-    hash.text(path);
+    record.tag('e');
+    record.text(path);
     // lilv follows links, so their targets count; a dangling link counts
     // as itself.
     struct stat status;
     if (fstatat(at, name.c_str(), &status, 0) != 0 &&
         fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      hash.status(nullptr, errno);
+      record.status(nullptr, errno);
       continue;
     }
-    hash.status(&status, 0);
+    record.status(&status, 0);
     if (!S_ISDIR(status.st_mode) || depth >= deepest ||
         !seen.emplace(status.st_dev, status.st_ino).second)
       continue;
     const int sub =
       openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (sub < 0) {
-      hash.tag('?');
+      record.tag('?');
       continue;
     }
-    walk(hash, sub, path, depth + 1, seen);
-    hash.tag('u');
+    walk(record, sub, path, depth + 1, seen);
+    record.tag('u');
   }
   closedir(directory);
+}
+
+/// One entry right under a walked directory (a bundle, mostly): the digest
+/// of everything the walk saw in it.
+struct BundleShare
+{
+  Digest digest{};
+  bool settled = true;
+};
+
+/// The share of the entry `name` of the directory `at`.
+BundleShare
+bundle_share(int at,
+             const std::string& name,
+             long long walk_time,
+             SeenDirectories seen)
+{
+  WalkRecord record(walk_time);
+  const std::string path = "/" + name;
+  record.tag('e');
+  record.text(path);
+  struct stat status;
+  if (fstatat(at, name.c_str(), &status, 0) != 0 &&
+      fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    record.status(nullptr, errno);
+  } else {
+    record.status(&status, 0);
+    if (S_ISDIR(status.st_mode) &&
+        seen.emplace(status.st_dev, status.st_ino).second) {
+      const int sub =
+        openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (sub < 0) {
+        record.tag('?');
+      } else {
+        walk(record, sub, path, 1, seen);
+        record.tag('u');
+      }
+    }
+  }
+  return { digest_of(record.bytes), record.settled };
+}
+
+/// The shares of the entries `names` of the directory `at`, in their
+/// order. The entries are many small directories whose statuses come from
+/// the kernel one call at a time, so the shares are taken on every
+/// processor.
+std::vector<BundleShare>
+bundle_shares(int at,
+              const std::vector<std::string>& names,
+              long long walk_time,
+              const SeenDirectories& seen)
+{
+  std::vector<BundleShare> shares(names.size());
+  std::atomic<std::size_t> next{ 0 };
+  const auto take = [&] {
+    for (std::size_t i = next++; i < names.size(); i = next++)
+      shares[i] = bundle_share(at, names[i], walk_time, seen);
+  };
+  // Threads pay only for a walk of many bundles.
+  constexpr std::size_t bundles_per_thread = 256;
+  const std::size_t processors =
+    std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers =
+    std::min({ processors - 1, names.size() / bundles_per_thread, { 3 } });
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < helpers; ++i)
+    threads.emplace_back(take);
+  take();
+  for (std::thread& thread : threads)
+    thread.join();
+  return shares;
+}
+
+/// The entry names of the directory `fd` (which this takes over), in name
+/// order; nothing when it cannot be read.
+std::optional<std::vector<std::string>>
+entry_names(int fd, int& at)
+{
+  DIR* directory = fdopendir(fd);
+  if (!directory) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(directory)) {
+    if (std::strcmp(entry->d_name, ".") != 0 &&
+        std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
+  }
+  std::sort(names.begin(), names.end());
+  // The directory stays open for the shares' calls relative to it.
+  at = dup(dirfd(directory));
+  closedir(directory);
+  return names;
+}
+
+long long
+time_now()
+{
+  timespec time{};
+  clock_gettime(CLOCK_REALTIME, &time);
+  return in_nanoseconds(time);
 }
 
 } // namespace
@@ -291,43 +315,59 @@ walk(KeyHash& hash,
 Fingerprint
 fingerprint(const KeyInputs& inputs, const std::function<void()>& walk_begun)
 {
-  KeyHash hash;
+  const long long walk_time = time_now();
   if (walk_begun)
     walk_begun();
-  hash.text("quillon catalogue key");
-  hash.number(cache_format_version);
-  hash.text(inputs.lilv_version);
-  hash.text(inputs.search_path);
-  hash.tag(inputs.lang ? 'l' : 'n');
-  hash.text(inputs.lang.value_or(""));
+  WalkRecord record(walk_time);
+  record.text("quillon catalogue key");
+  record.number(cache_format_version);
+  record.text(inputs.lilv_version);
+  record.text(inputs.search_path);
+  record.tag(inputs.lang ? 'l' : 'n');
+  record.text(inputs.lang.value_or(""));
   for (const auto& file : inputs.program_files) {
-    hash.tag('p');
-    hash.text(file);
+    record.tag('p');
+    record.text(file);
     struct stat status;
     if (stat(file.c_str(), &status) == 0)
-      hash.status(&status, 0);
+      record.status(&status, 0);
     else
-      hash.status(nullptr, errno);
+      record.status(nullptr, errno);
   }
-  Digest environment = hash.so_far();
-  std::set<std::pair<dev_t, ino_t>> seen;
+  Fingerprint result;
+  result.environment = digest_of(record.bytes);
+  SeenDirectories seen;
   for (const auto& directory : inputs.directories) {
-    hash.tag('d');
-    hash.text(directory);
+    record.tag('d');
+    record.text(directory);
     struct stat status;
     const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || fstat(fd, &status) != 0) {
-      hash.status(nullptr, errno);
+      record.status(nullptr, errno);
       if (fd >= 0)
         close(fd);
       continue;
     }
-    hash.status(&status, 0);
+    record.status(&status, 0);
     seen.emplace(status.st_dev, status.st_ino);
-    walk(hash, fd, std::string(), 0, seen, directory);
+    int at = -1;
+    const auto names = entry_names(fd, at);
+    if (!names || at < 0) {
+      record.tag('?');
+      continue;
+    }
+    const std::vector<BundleShare> shares =
+      bundle_shares(at, *names, walk_time, seen);
+    close(at);
+    for (std::size_t i = 0; i < names->size(); ++i) {
+      record.tag('b');
+      record.digest(shares[i].digest);
+      result.bundles[directory + "/" + (*names)[i]] = shares[i].digest;
+      result.settled = result.settled && shares[i].settled;
+    }
   }
-  Fingerprint result = hash.finish();
-  result.environment = environment;
+  result.key = digest_of(record.bytes);
+  result.settled = result.settled && record.settled;
   return result;
 }
 
