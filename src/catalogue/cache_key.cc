@@ -266,10 +266,11 @@ bundle_shares(int at,
   };
   // Threads pay only for a walk of many bundles.
   constexpr std::size_t bundles_per_thread = 256;
+  constexpr std::size_t most_helpers = 3;
   const std::size_t processors =
     std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t helpers =
-    std::min({ processors - 1, names.size() / bundles_per_thread, { 3 } });
+  const std::size_t helpers = std::min(
+    { processors - 1, names.size() / bundles_per_thread, most_helpers });
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < helpers; ++i)
     threads.emplace_back(take);
