@@ -10,6 +10,7 @@
 
 #include "app/plugin_list.h"
 #include "catalogue/cache_file.h"
+#include "catalogue/scan_child.h"
 #include "support/window_peer.h"
 
 #include <algorithm>
@@ -101,6 +102,7 @@ report(const char* name, double seconds, std::size_t rows)
 int
 main(int argc, char** argv)
 {
+  quillon::catalogue::run_catalogue_scan_if_asked();
   Gtk::Main toolkit(argc, argv);
   const int repeats = 5;
   std::unique_ptr<quillon::LV2PluginList> window;

@@ -4,6 +4,7 @@
 #include "app/message_catalogues.h"
 #include "app/plugin_list.h"
 #include "app/session_end.h"
+#include "catalogue/scan_child.h"
 #include "common/number_text.h"
 #include "control/control_fifo.h"
 #include "launch/jack_probe.h"
@@ -36,6 +37,8 @@ main(int argc, char* argv[])
 {
   // Started again as the JACK probe of a launch: probe, and end.
   quillon::launch::run_jack_probe_if_asked();
+  // Started again to read the catalogue: read it, and end.
+  quillon::catalogue::run_catalogue_scan_if_asked();
 
   // The hot-key listener uses Xlib from a thread of its own.
   XInitThreads();

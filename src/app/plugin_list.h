@@ -27,6 +27,7 @@
 #include <lilv/lilv.h>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sigc++/connection.h>
 #include <vector>
 
@@ -184,9 +185,12 @@ private:
   /// while `world_pending`.
   std::unique_ptr<catalogue::WorldLoad> world_load;
   bool world_pending = false;
-  /// The search path lilv is given, and the world it replaces, freed on
-  /// lilv's thread; the start of a load that waits for the window.
-  std::optional<std::string> lilv_path;
+  /// The directories lilv reads the bundles of, and the bundles it leaves
+  /// out because their description stopped the reader of a scan; the world
+  /// a load replaces, freed on lilv's thread; the start of a load that
+  /// waits for the window.
+  std::vector<std::string> searched_directories;
+  std::set<std::string> unreadable_bundles;
   WorldPtr retired_world;
   sigc::connection world_load_start;
   /// The key of a catalogue taken from the cache, until its world confirms

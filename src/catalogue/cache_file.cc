@@ -159,11 +159,11 @@ read_cache(const std::string& directory,
 }
 
 std::optional<RecordSources>
-read_sources(const std::string& directory)
+read_sources(const std::string& directory, const char* file_name)
 {
   if (directory.empty())
     return std::nullopt;
-  const std::string path = directory + "/" + sources_file_name;
+  const std::string path = directory + "/" + file_name;
   bool blocked = false;
   const auto bytes = read_private_file(path, blocked);
   if (!bytes)
@@ -175,19 +175,25 @@ read_sources(const std::string& directory)
 }
 
 bool
-write_sources(const std::string& directory, const RecordSources& sources)
+write_sources(const std::string& directory,
+              const RecordSources& sources,
+              const char* file_name)
 {
-  const std::string path = directory + "/" + sources_file_name;
+  if (directory.empty())
+    return false;
+  const std::string path = directory + "/" + file_name;
   const std::string bytes = encode_sources(sources);
   GError* error = nullptr;
-  if (g_file_set_contents(
+  if (g_mkdir_with_parents(directory.c_str(), 0700) == 0 &&
+      g_file_set_contents(
         path.c_str(), bytes.data(), gssize(bytes.size()), &error))
     return true;
   diagnostic(_("quillon: cannot write the catalogue cache %s/%s: %s\n"),
              directory.c_str(),
-             sources_file_name,
-             error->message);
-  g_error_free(error);
+             file_name,
+             error ? error->message : g_strerror(errno));
+  if (error)
+    g_error_free(error);
   return false;
 }
 

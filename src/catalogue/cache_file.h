@@ -49,15 +49,23 @@ read_cache(const std::string& directory,
 /// The file's name of the record sources beside the cache.
 constexpr const char* sources_file_name = "catalogue.sources";
 
-/// The record sources beside the cache in `directory`, read with the same
-/// care as the cache; nothing when they are missing or unusable.
+/// The file's name of the bundles whose description could not be read
+/// (kept in the sources' format: each bundle's path and digest).
+constexpr const char* unreadable_file_name = "catalogue.unreadable";
+
+/// The record sources beside the cache in `directory` (or the file
+/// `file_name` of that format), read with the same care as the cache;
+/// nothing when they are missing or unusable.
 std::optional<RecordSources>
-read_sources(const std::string& directory);
+read_sources(const std::string& directory,
+             const char* file_name = sources_file_name);
 
 /// Puts `sources` beside the cache in `directory` (a temporary file
 /// renamed into place); false, with one diagnostic line, on failure.
 bool
-write_sources(const std::string& directory, const RecordSources& sources);
+write_sources(const std::string& directory,
+              const RecordSources& sources,
+              const char* file_name = sources_file_name);
 
 /// Writes a cache record by record into a temporary file beside the cache
 /// (mode 0600, in a directory of mode 0700 made when missing) and puts it in

@@ -266,6 +266,33 @@ CachedScan::CachedScan(const char* search_path,
   print = fingerprint(inputs, walk_begun);
 }
 
+std::set<std::string>
+CachedScan::unreadable() const
+{
+  std::set<std::string> bundles;
+  const auto kept = read_sources(directory, unreadable_file_name);
+  if (!kept)
+    return bundles;
+  for (const BundleSources& bundle : kept->bundles) {
+    const auto seen = print.bundles.find(bundle.path);
+    if (seen != print.bundles.end() && seen->second == bundle.digest)
+      bundles.insert(bundle.path);
+  }
+  return bundles;
+}
+
+void
+CachedScan::keep_unreadable(const std::set<std::string>& bundles) const
+{
+  RecordSources kept;
+  for (const std::string& path : bundles) {
+    const auto seen = print.bundles.find(path);
+    if (seen != print.bundles.end())
+      kept.bundles.push_back({ path, seen->second, {} });
+  }
+  write_sources(directory, kept, unreadable_file_name);
+}
+
 std::optional<std::vector<PluginRecord>>
 CachedScan::read()
 {
@@ -275,13 +302,24 @@ CachedScan::read()
 std::size_t
 CachedScan::build(Index& index,
                   LilvWorld* world,
-                  const LilvPlugins* plugins) const
+                  const LilvPlugins* plugins,
+                  const Reading& reading) const
 {
   // A cache is kept only when the walk saw every file the rows are read
   // from, and saw each of them settled; and not tried where a directory
   // stands in its place, which was reported already.
   if (blocked || !print.settled || !within_directories(plugins, directories)) {
-    index.build(world, plugins);
+    if (!reading) {
+      index.build(world, plugins);
+      return 0;
+    }
+    index.build(world,
+                plugins,
+                {},
+                [&](const LilvPlugin* plugin) -> std::optional<PluginRecord> {
+                  reading(bundles_of(plugin, directories));
+                  return std::nullopt;
+                });
     return 0;
   }
   RecordSources sources;
@@ -304,6 +342,8 @@ CachedScan::build(Index& index,
         plugins_of[bundle].push_back(uri);
       std::optional<PluginRecord> kept = changed.kept_record(uri, bundles);
       reused += kept ? 1 : 0;
+      if (!kept && reading)
+        reading(bundles);
       return kept;
     });
   if (writer.commit()) {

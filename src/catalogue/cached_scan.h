@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <functional>
 #include <lilv/lilv.h>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,17 +31,39 @@ public:
   /// The cache's records when it was made under this key.
   std::optional<std::vector<PluginRecord>> read();
 
+  /// Called with the bundles a plugin's files lie in before its
+  /// description is read.
+  using Reading = std::function<void(const std::vector<std::string>&)>;
+
   /// Fills `index` from `world` and keeps what it was made of in the cache
   /// where that is sound. After a change, the plugins that no changed
   /// bundle touches keep their records from the cache before it; returns
   /// how many did.
   std::size_t build(Index& index,
                     LilvWorld* world,
-                    const LilvPlugins* plugins) const;
+                    const LilvPlugins* plugins,
+                    const Reading& reading = {}) const;
 
+  /// True when a directory stands where the cache file belongs, as read()
+  /// found and reported.
+  bool blocked_by_directory() const { return blocked; }
   /// True when the bundles had not changed shortly before the walk.
   bool settled() const { return print.settled; }
   const Digest& key() const { return print.key; }
+  /// The bundles kept by keep_unreadable() whose files have not changed
+  /// since.
+  std::set<std::string> unreadable() const;
+  /// Keeps `bundles` (those of them the walk saw), with their digests, as
+  /// bundles whose description could not be read.
+  void keep_unreadable(const std::set<std::string>& bundles) const;
+
+  /// The directories searched for bundles, in order.
+  const std::vector<std::string>& searched() const { return directories; }
+  /// Each bundle's digest, by its path.
+  const std::map<std::string, Digest>& bundle_digests() const
+  {
+    return print.bundles;
+  }
 
 private:
   std::string directory;

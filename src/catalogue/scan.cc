@@ -1,15 +1,20 @@
 // The catalogue scan and Refresh. A start or Refresh whose bundles match the
-// catalogue cache shows the cache's rows at once; lilv reads the bundles on
-// a thread meanwhile, and the rows get their plugins when it is done.
+// catalogue cache shows the cache's rows at once; otherwise a child process
+// reads the bundles and makes the cache first. The window's own lilv world
+// is read on a thread after the rows are shown, and the rows get their
+// plugins when it is done.
 
 #include "app/plugin_list.h"
 #include "catalogue/cache_file.h"
 #include "catalogue/cached_scan.h"
 #include "catalogue/lv2_path.h"
+#include "catalogue/scan_child.h"
 #include "catalogue/world_load.h"
+#include "common/diagnostics.h"
 #include "marks/mark_set.h"
 
 #include <cstdlib>
+#include <glib/gi18n.h>
 #include <glibmm/miscutils.h>
 
 namespace quillon {
@@ -20,11 +25,7 @@ LV2PluginList::scan_plugins()
   const char* lv2_path = std::getenv("LV2_PATH");
   const auto absolute_path =
     catalogue::absolute_lv2_path(lv2_path, Glib::get_current_dir());
-  // lilv's thread is given the path it reads: it never looks at the
-  // environment itself.
-  lilv_path = absolute_path;
-  if (!lilv_path && lv2_path)
-    lilv_path = lv2_path;
+  const char* search_path = absolute_path ? absolute_path->c_str() : lv2_path;
 
   // A load still under way or still to start belongs to the world being
   // replaced.
@@ -37,39 +38,51 @@ LV2PluginList::scan_plugins()
     retired_world = std::move(world);
   world.reset();
   plugins = nullptr;
-  // Without a cache lilv must read everything: it starts as soon as the
-  // key's walk has taken its start time, and both read side by side (a
-  // change made meanwhile leaves the key unsettled or shows at the next
-  // start). With a cache the window comes first: lilv would only compete
-  // with the walk and the fill for the processor and the memory.
-  const bool cache_expected =
-    catalogue::cache_present(catalogue::cache_directory());
-  auto scan = std::make_unique<catalogue::CachedScan>(
-    absolute_path ? absolute_path->c_str() : lv2_path, [this, cache_expected] {
-      if (!cache_expected)
-        start_world_load();
-    });
-  if (auto records = scan->read()) {
+
+  auto scan = std::make_unique<catalogue::CachedScan>(search_path, nullptr);
+  searched_directories = scan->searched();
+  // A bundle that stopped the reader once stays out until its files change.
+  unreadable_bundles = scan->unreadable();
+  auto records = scan->read();
+  catalogue_cached = records.has_value();
+  catalogue_reused = 0;
+  if (!records) {
+    // lilv reads the bundles in a child process first, and the child makes
+    // the cache: a bundle whose description crashes the reader ends the
+    // child, not the window, and is left out from then on.
+    catalogue::ChildScan child =
+      catalogue::read_in_child(search_path, unreadable_bundles);
+    unreadable_bundles = std::move(child.left_out);
+    for (const std::string& bundle : child.found)
+      diagnostic(_("quillon: leaving out %s: its description could not be "
+                   "read\n"),
+                 bundle.c_str());
+    if (!child.found.empty())
+      scan->keep_unreadable(unreadable_bundles);
+    if (child.finished && !scan->blocked_by_directory()) {
+      records = scan->read();
+      catalogue_reused = child.reused;
+    }
+  }
+  if (records) {
     catalogue.restore(std::move(*records));
-    catalogue_cached = true;
-    catalogue_reused = 0;
     pending_scan = std::move(scan);
-    if (!world_load)
-      // After the window has been mapped and drawn.
-      world_load_start = Glib::signal_idle().connect(
-        [this] {
-          start_world_load();
-          return false;
-        },
-        Glib::PRIORITY_LOW);
+    // After the window has been mapped and drawn.
+    world_load_start = Glib::signal_idle().connect(
+      [this] {
+        start_world_load();
+        return false;
+      },
+      Glib::PRIORITY_LOW);
   } else {
-    if (!world_load)
-      start_world_load();
+    // No cache could be made (the bundles were changing, or there is no
+    // place for it): the window reads the bundles itself, those the child
+    // found unreadable left out.
+    start_world_load();
     world = world_load->take();
     world_pending = false;
     plugins = lilv_world_get_all_plugins(world.get());
     catalogue_reused = scan->build(catalogue, world.get(), plugins);
-    catalogue_cached = false;
   }
   show_catalogue();
 }
@@ -77,8 +90,8 @@ LV2PluginList::scan_plugins()
 void
 LV2PluginList::start_world_load()
 {
-  world_load =
-    std::make_unique<catalogue::WorldLoad>(lilv_path, std::move(retired_world));
+  world_load = std::make_unique<catalogue::WorldLoad>(
+    searched_directories, unreadable_bundles, std::move(retired_world));
   world_load->signal_loaded().connect(
     sigc::mem_fun(*this, &LV2PluginList::on_world_loaded));
 }
@@ -134,6 +147,13 @@ LV2PluginList::show_catalogue()
       class_labels.push_back(entry.class_label);
     }
     fill.commit();
+  }
+  for (const std::string& bundle : unreadable_bundles) {
+    ++invalid_count;
+    invalid_uris += "\n";
+    invalid_uris += catalogue::valid_text(bundle.c_str());
+    invalid_uris += ": ";
+    invalid_uris += _("its description could not be read");
   }
 
   tray_tooltip = catalogue::tray_text(valid_count, invalid_count, invalid_uris);

@@ -1,26 +1,25 @@
 #include "catalogue/world_load.h"
 
+#include "catalogue/bundle_load.h"
+
 #include <utility>
 
 namespace quillon::catalogue {
 
-WorldLoad::WorldLoad(std::optional<std::string> lv2_path, WorldPtr retired)
+WorldLoad::WorldLoad(std::vector<std::string> directories,
+                     std::set<std::string> left_out,
+                     WorldPtr retired)
 {
-  // The world is made here, in the owner's thread, and touched by the
-  // reading thread alone until take() joins it.
-  world.reset(lilv_world_new());
+  // The reading thread alone touches the world until take() joins it.
   // Freed beside the reading: the two take about as long as each other.
   if (retired)
     retiring =
       std::thread([old = std::move(retired)]() mutable { old.reset(); });
-  thread = std::thread([this, path = std::move(lv2_path)]() mutable {
-    if (path) {
-      const NodePtr node(lilv_new_string(world.get(), path->c_str()));
-      lilv_world_set_option(world.get(), LILV_OPTION_LV2_PATH, node.get());
-    }
-    lilv_world_load_all(world.get());
-    loaded.emit();
-  });
+  thread = std::thread(
+    [this, searched = std::move(directories), skipped = std::move(left_out)] {
+      world = load_bundles(searched, skipped);
+      loaded.emit();
+    });
 }
 
 WorldLoad::~WorldLoad()

@@ -7,20 +7,23 @@
 #include "common/lilv_ptr.h"
 
 #include <glibmm/dispatcher.h>
-#include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quillon::catalogue {
 
 class WorldLoad
 {
 public:
-  /// Starts reading every bundle of `lv2_path` (lilv's own search path when
-  /// nothing is given) into a new world. `retired`, the world this one
-  /// replaces, is freed on a thread of its own meanwhile: freeing a large
-  /// world takes a while too.
-  WorldLoad(std::optional<std::string> lv2_path, WorldPtr retired);
+  /// Starts reading every bundle right under `directories` but those in
+  /// `left_out` into a new world (load_bundles()). `retired`, the world this
+  /// one replaces, is freed on a thread of its own meanwhile: freeing a
+  /// large world takes a while too.
+  WorldLoad(std::vector<std::string> directories,
+            std::set<std::string> left_out,
+            WorldPtr retired);
   /// Waits for the thread; the world it read is freed unless taken.
   ~WorldLoad();
   WorldLoad(const WorldLoad&) = delete;

@@ -7,4 +7,9 @@ namespace quillon {
 void
 diagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+/// From now on diagnostic() writes nothing: for a helper process whose
+/// parent reports the same findings itself.
+void
+silence_diagnostics();
+
 } // namespace quillon

@@ -1,6 +1,7 @@
 // Starts the toolkit before the tests run; run under sandbox.sh.
 
 #include "catalogue/cache_file.h"
+#include "catalogue/scan_child.h"
 #include "launch/host_files.h"
 #include "launch/jack_probe.h"
 
@@ -38,6 +39,8 @@ main(int argc, char** argv)
 {
   // A launch's JACK probe starts this program again.
   quillon::launch::run_jack_probe_if_asked();
+  // Started again to read the catalogue: read it, and end.
+  quillon::catalogue::run_catalogue_scan_if_asked();
   XInitThreads();
   // The sandbox has no audio server: hosts are started as for a user whose
   // JACK server starts on demand (the tests' hosts play nothing). Tests of

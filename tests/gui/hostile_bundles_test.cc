@@ -170,14 +170,51 @@ TEST_F(HostileBundles, BrokenBundlesLeaveTheOthersListed)
   fs::create_directories(fs::path(fixture.path()) / "directory.lv2" /
                          "manifest.ttl");
   test::write_file(fs::path(fixture.path()) / "file.lv2", "not a bundle\n");
+  // Blank nodes nested so deep that lilv's Turtle reader overflows its
+  // stack: in a plugin's data, read when its name is asked for, and in a
+  // manifest, read for every bundle at load time.
+  const auto nested = [](int depth) {
+    std::string text;
+    for (int level = 0; level < depth; ++level)
+      text += "[ rdfs:label ";
+    text += "\"x\"";
+    for (int level = 0; level < depth; ++level)
+      text += " ]";
+    return text;
+  };
+  fixture.add_plugin("deep-data",
+                     "urn:q:deep-data",
+                     "a lv2:Plugin ; doap:name \"Deep\" ; rdfs:comment " +
+                       nested(100000));
+  fixture.write("deep-manifest",
+                "manifest.ttl",
+                std::string(test::turtle_prefixes) +
+                  "<urn:q:deep-manifest> a lv2:Plugin ; rdfs:comment " +
+                  nested(100000) + " .\n");
+  // Deep, but as deep as a careful file may be.
+  fixture.add_plugin("ten-thousand",
+                     "urn:q:ten-thousand",
+                     "a lv2:Plugin ; doap:name \"Ten Thousand\" ; "
+                     "rdfs:comment " +
+                       nested(10000));
   open();
 
-  EXPECT_EQ(names(), (Names{ "One", "Two" }));
-  EXPECT_EQ(test::peer(*window).invalid_count, 2);
+  const Names listed{ "One", "Ten Thousand", "Two" };
+  EXPECT_EQ(names(), listed);
+  EXPECT_EQ(test::peer(*window).invalid_count, 4);
   EXPECT_TRUE(reported("urn:q:garbled-data"));
   EXPECT_TRUE(reported("urn:q:no-data"));
+  for (const char* bundle : { "/deep-data.lv2", "/deep-manifest.lv2" })
+    EXPECT_TRUE(reported(fixture.path() + bundle +
+                         ": its description could not be read"));
+  // The window's own world leaves them out too, and they stay out.
+  test::pump_until([this] { return !test::peer(*window).world_pending; },
+                   20000);
   test::peer(*window).refresh_button.clicked();
-  EXPECT_EQ(names(), (Names{ "One", "Two" }));
+  EXPECT_EQ(names(), listed);
+  EXPECT_EQ(test::peer(*window).invalid_count, 4);
+  test::pump_until([this] { return !test::peer(*window).world_pending; },
+                   20000);
 }
 
 TEST_F(HostileBundles, OneUriInTwoBundlesGivesOneRow)

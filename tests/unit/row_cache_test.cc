@@ -5,6 +5,7 @@
 #include "catalogue/cache_key.h"
 #include "catalogue/record_sources.h"
 #include "catalogue/row_cache.h"
+#include "catalogue/scan_progress.h"
 #include "support/files.h"
 #include "support/stderr_capture.h"
 
@@ -116,6 +117,33 @@ TEST(CacheFormat, EveryCutAndEveryFlippedBitIsRefused)
     flipped[at] = char(flipped[at] ^ 0x10);
     EXPECT_FALSE(parse_sources(flipped)) << "byte " << at;
   }
+}
+
+TEST(ScanProgress, TheLastStepNamesWhatTheChildWasReading)
+{
+  const std::string bundle = progress_bundle("/lv2/a.lv2");
+  const std::string plugin = progress_plugin({ "/lv2/b.lv2", "/lv2/c b.lv2" });
+  const struct
+  {
+    std::string bytes;
+    std::vector<std::string> reading;
+    bool finished;
+  } cases[] = {
+    { "", {}, false },
+    { bundle, { "/lv2/a.lv2" }, false },
+    // A record cut short by the child's death was not written.
+    { bundle + "B/lv2/cut", { "/lv2/a.lv2" }, false },
+    { bundle + progress_specifications(), {}, false },
+    { bundle + plugin, { "/lv2/b.lv2", "/lv2/c b.lv2" }, false },
+    { plugin + progress_plugin({}), {}, false },
+    { bundle + plugin + progress_finished(7), {}, true },
+  };
+  for (const auto& each : cases) {
+    const ScanProgress progress = parse_progress(each.bytes);
+    EXPECT_EQ(progress.reading, each.reading) << each.bytes;
+    EXPECT_EQ(progress.reused.has_value(), each.finished) << each.bytes;
+  }
+  EXPECT_EQ(parse_progress(progress_finished(7)).reused, 7u);
 }
 
 TEST(CacheFormat, RecordsReadOnlyAsWritten)

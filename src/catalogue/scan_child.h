@@ -1,0 +1,39 @@
+#pragma once
+
+// The catalogue is read in a child process, this program run again, before
+// the window reads the cache that the child made: a bundle whose
+// description crashes lilv's Turtle reader then costs that bundle, never
+// the window. The child names each bundle and plugin before it reads it;
+// when it dies, what it was reading is left out and it runs again.
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillon::catalogue {
+
+/// In a process started by read_in_child(): reads the catalogue, writes
+/// the cache, and ends. Returns at once in any other process.
+void
+run_catalogue_scan_if_asked();
+
+struct ChildScan
+{
+  /// The child read every bundle but `left_out` and ended well.
+  bool finished = false;
+  /// How many plugins kept their cached records in the child's scan.
+  std::size_t reused = 0;
+  /// The bundles left out: those given, and those found by this scan.
+  std::set<std::string> left_out;
+  /// The bundles found by this scan to stop the reader.
+  std::vector<std::string> found;
+};
+
+/// Reads the catalogue of `search_path` (null for lilv's own) in a child
+/// process, leaving out `left_out`. A child that dies while reading a
+/// bundle is run again without it, a few times at most.
+ChildScan
+read_in_child(const char* search_path, std::set<std::string> left_out);
+
+} // namespace quillon::catalogue
