@@ -8,8 +8,7 @@
 #
 #   version_test.sh [QUILLON [MAN_PAGE]]
 #
-# Needs no display: the program runs on the private X server of
-# tests/sandbox.sh. Exits 1 when a check fails.
+# Needs no display. Exits 1 when a check fails.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 quillon=${1:-}
@@ -130,16 +129,22 @@ else
 $found"
 fi
 
-# --- The program says it.
+# --- The program says it at once: with no display, and with nothing
+# searched or written in its home.
 if [ -n "$quillon" ]; then
-  banner=$(LV2_PATH=/nonexistent timeout 60 "$top/tests/sandbox.sh" \
-    "$quillon" -v 2>&1) || true
-  if printf '%s\n' "$banner" | grep -q "quillon version" &&
+  home=$(mktemp -d)
+  status=0
+  banner=$(env -u DISPLAY HOME="$home" XDG_CACHE_HOME="$home/cache" \
+    XDG_CONFIG_HOME="$home/config" timeout 10 "$quillon" -v 2>&1) || status=$?
+  if [ "$status" -eq 0 ] &&
+      printf '%s\n' "$banner" | grep -q "quillon version" &&
       printf '%s\n' "$banner" | grep -qF " $version "; then
     pass "quillon -v: version $version"
   else
-    fail "quillon -v says: $banner"
+    fail "quillon -v (status $status) says: $banner"
   fi
+  [ -z "$(ls -A "$home")" ] || fail "quillon -v wrote: $(ls -AR "$home")"
+  rm -rf "$home"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -2,6 +2,7 @@
 
 #include "app/display_loss.h"
 #include "app/message_catalogues.h"
+#include "app/options.h"
 #include "app/plugin_list.h"
 #include "app/session_end.h"
 #include "catalogue/scan_child.h"
@@ -53,6 +54,12 @@ main(int argc, char* argv[])
   bindtextdomain("quillon", catalogues.c_str());
   bind_textdomain_codeset("quillon", "UTF-8");
   textdomain("quillon");
+
+  // The version needs no display, and nothing searched or written.
+  if (quillon::version_requested(argc, argv)) {
+    std::fputs(quillon::version_banner().c_str(), stderr);
+    return 0;
+  }
 
   auto toolkit = std::make_unique<Gtk::Main>(argc, argv, true);
   auto window = std::make_unique<quillon::LV2PluginList>();

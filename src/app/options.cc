@@ -6,6 +6,7 @@
 #include <glib/gi18n.h>
 #include <glibmm/main.h>
 #include <gtkmm/main.h>
+#include <vector>
 
 namespace quillon {
 
@@ -44,6 +45,24 @@ version_banner()
   banner += " \n \x1b[0m    ";
   banner += "lists LV2 plugins and starts them in a jalv host\n";
   return banner;
+}
+
+bool
+version_requested(int argc, char** argv)
+{
+  // The toolkit's own options (--display and others) are not known here.
+  Options options;
+  options.set_ignore_unknown_options(true);
+  options.set_help_enabled(false);
+  std::vector<char*> arguments(argv, argv + argc);
+  int count = argc;
+  char** given = arguments.data();
+  try {
+    options.parse(count, given);
+  } catch (const Glib::Error&) {
+    return false;
+  }
+  return options.version;
 }
 
 void

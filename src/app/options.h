@@ -37,4 +37,10 @@ public:
 std::string
 version_banner();
 
+/// True when the command line asks for the version (and is otherwise
+/// understood): read before the toolkit starts, so that the banner needs no
+/// display. Leaves `argv` as it is.
+bool
+version_requested(int argc, char** argv);
+
 } // namespace quillon
