@@ -197,6 +197,27 @@ write_sources(const std::string& directory,
   return false;
 }
 
+namespace {
+
+/// The name CacheWriter gives its temporary file: ".catalogue-PID-NUMBER".
+bool
+writer_leftover(const std::string& name)
+{
+  const std::string prefix = "." + std::string(cache_file_name) + "-";
+  if (name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  int dashes = 0;
+  for (std::size_t at = prefix.size(); at < name.size(); ++at) {
+    if (name[at] == '-' && at > prefix.size() && name[at - 1] != '-')
+      ++dashes;
+    else if (name[at] < '0' || name[at] > '9')
+      return false;
+  }
+  return dashes == 1 && name.back() != '-';
+}
+
+} // namespace
+
 CacheWriter::CacheWriter(const std::string& directory, const Digest& key)
   : directory_path(directory)
   , buffer(cache_header(key))
@@ -321,6 +342,12 @@ CacheWriter::commit()
   // The rename is made durable with the directory; if that fails the cache
   // is at worst missing after a crash, which is a full scan.
   fsync(directory_fd);
+  // What earlier writers, killed midway, left behind.
+  remove_leftovers(directory_path, [](const std::string& name) {
+    return writer_leftover(name) ||
+           temporary_name_of(name, sources_file_name) ||
+           temporary_name_of(name, unreadable_file_name);
+  });
   return true;
 }
 

@@ -1,6 +1,10 @@
 #include "common/posix_io.h"
 
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -64,6 +68,43 @@ write_all(int fd, const void* data, std::size_t size)
     } else if (n == 0 || errno != EINTR) {
       return false;
     }
+  }
+  return true;
+}
+
+void
+remove_leftovers(const std::string& directory,
+                 const std::function<bool(const std::string& name)>& ours)
+{
+  DIR* listing = opendir(directory.c_str());
+  if (!listing)
+    return;
+  const int at = dirfd(listing);
+  const time_t a_minute_ago = std::time(nullptr) - 60;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (!ours(name))
+      continue;
+    struct stat status;
+    if (fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+        status.st_mtime < a_minute_ago)
+      unlinkat(at, name.c_str(), 0);
+  }
+  closedir(listing);
+}
+
+bool
+temporary_name_of(const std::string& name, const std::string& base)
+{
+  if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) ||
+      name[base.size()] != '.')
+    return false;
+  for (std::size_t at = base.size() + 1; at < name.size(); ++at) {
+    const char c = name[at];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+          (c >= '0' && c <= '9')))
+      return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 // cut short.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -52,5 +53,18 @@ write_all(int fd, const std::string& text)
 {
   return write_all(fd, text.data(), text.size());
 }
+
+/// Removes the files of the directory `directory` that `ours` recognises by
+/// name, that are regular files of this user and that were last changed
+/// over a minute ago: temporary files that a save killed midway left
+/// behind. Touches nothing else, and reports nothing.
+void
+remove_leftovers(const std::string& directory,
+                 const std::function<bool(const std::string& name)>& ours);
+
+/// True when `name` is `base`, a dot and six letters or digits: the name
+/// g_mkstemp() and g_file_set_contents() give the temporary file of `base`.
+bool
+temporary_name_of(const std::string& name, const std::string& base);
 
 } // namespace quillon

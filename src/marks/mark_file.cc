@@ -125,8 +125,17 @@ replace_file(const std::string& path,
     failed_errno = errno;
   if (failed_errno == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
     failed_errno = errno;
-  if (failed_errno == 0)
+  if (failed_errno == 0) {
+    // What earlier saves, killed midway, left beside the file.
+    gchar* folder = g_path_get_dirname(target.c_str());
+    gchar* base = g_path_get_basename(target.c_str());
+    remove_leftovers(folder, [base](const std::string& name) {
+      return temporary_name_of(name, base);
+    });
+    g_free(base);
+    g_free(folder);
     return true;
+  }
   error = std::strerror(failed_errno);
   g_unlink(temporary.c_str());
   return false;

@@ -4,9 +4,11 @@
 #include "support/files.h"
 #include "support/ustring_printer.h"
 
+#include <chrono>
 #include <filesystem>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -93,6 +95,36 @@ TEST_F(ReplaceFile, KeepsModeAndWritesThroughSymbolicLinks)
   EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()),
                           fs::directory_iterator()),
             1);
+}
+
+TEST_F(ReplaceFile, RemovesOnlyItsOwnOldLeftovers)
+{
+  const fs::path file = directory / "quillon.conf";
+  const auto place = [&](const std::string& name, bool old) {
+    test::write_file(directory / name, "partial");
+    if (old)
+      fs::last_write_time(directory / name,
+                          fs::file_time_type::clock::now() -
+                            std::chrono::minutes(5));
+  };
+  place("quillon.conf.Ab3xY9", true);  // a save killed midway
+  place("quillon.conf.Zz9aB1", false); // a save under way
+  place("quillon.conf.old", true);
+  place("quillon.back.Ab3xY9", true);
+  place("quillon.conf.Ab3xY", true);
+  fs::create_symlink("quillon.conf.old", directory / "quillon.conf.Lnk123");
+  std::string error;
+  ASSERT_TRUE(replace_file(file, "urn:a\n", error)) << error;
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(directory))
+    left.insert(entry.path().filename());
+  EXPECT_EQ(left,
+            (std::set<std::string>{ "quillon.conf",
+                                    "quillon.conf.Zz9aB1",
+                                    "quillon.conf.old",
+                                    "quillon.back.Ab3xY9",
+                                    "quillon.conf.Ab3xY",
+                                    "quillon.conf.Lnk123" }));
 }
 
 TEST_F(ReplaceFile, ReadErrorsAreReported)

@@ -228,6 +228,25 @@ TEST_F(CacheFiles, WrittenPrivatelyAndReadBack)
     std::distance(fs::directory_iterator(directory), fs::directory_iterator()),
     1);
   EXPECT_EQ(test::read_file(file()), encode_cache(key_of(1), records));
+  // Old temporary files of killed writers go with the next cache written;
+  // a fresh one and other names stay.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  for (const char* name : { ".catalogue-12-345",
+                            "catalogue.sources.Ab3xY9",
+                            ".catalogue-12-",
+                            "catalogue.Ab3xY9" }) {
+    test::write_file(directory + "/" + name, "partial");
+    fs::last_write_time(directory + "/" + name, old);
+  }
+  test::write_file(directory + "/.catalogue-13-1", "under way");
+  ASSERT_TRUE(write(records, key_of(1)));
+  EXPECT_FALSE(fs::exists(directory + "/.catalogue-12-345"));
+  EXPECT_FALSE(fs::exists(directory + "/catalogue.sources.Ab3xY9"));
+  for (const char* name :
+       { ".catalogue-12-", "catalogue.Ab3xY9", ".catalogue-13-1" }) {
+    EXPECT_TRUE(fs::exists(directory + "/" + name)) << name;
+    fs::remove(directory + "/" + name);
+  }
 
   const test::StderrCapture errors;
   const auto read = read_cache(directory, key_of(1), blocked);
