@@ -21,7 +21,7 @@ author_of(const LilvPlugin* plugin)
     author.reset(lilv_plugin_get_project(plugin));
   if (!author)
     return std::nullopt;
-  return valid_text(lilv_node_as_string(author.get()));
+  return shown_text(lilv_node_as_string(author.get()));
 }
 
 } // namespace
@@ -54,12 +54,12 @@ Index::build(
     }
     PluginRecord record;
     record.uri = valid_text(lilv_node_as_string(lilv_plugin_get_uri(plugin)));
-    record.class_label = valid_text(lilv_node_as_string(
+    record.class_label = shown_text(lilv_node_as_string(
       lilv_plugin_class_get_label(lilv_plugin_get_class(plugin))));
     const NodePtr name_node(lilv_plugin_get_name(plugin));
     record.named = name_node != nullptr;
     if (record.named) {
-      record.name = valid_text(lilv_node_as_string(name_node.get()));
+      record.name = shown_text(lilv_node_as_string(name_node.get()));
       record.author = author_of(plugin);
       record.ports = count_ports(plugin, port_classes);
     }

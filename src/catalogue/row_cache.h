@@ -38,8 +38,9 @@ operator==(const PluginRecord& a, const PluginRecord& b);
 /// A SHA-256 digest: of what decides the rows (cache_key.h), or of a file.
 using Digest = std::array<unsigned char, 32>;
 
-/// The version of the file layout below; part of every key too.
-constexpr unsigned cache_format_version = 1;
+/// The version of the file layout below and of the rules that made its
+/// texts; part of every key too.
+constexpr unsigned cache_format_version = 2;
 
 /// Files larger than this are not read: no real catalogue comes near it
 /// (about 200 bytes per plugin).

@@ -21,6 +21,35 @@ valid_text(const char* text)
 }
 
 Glib::ustring
+shown_text(const char* text)
+{
+  std::string shown;
+  if (!text)
+    return shown;
+  std::size_t characters = 0;
+  for (const char* at = text; *at;) {
+    if (characters == shown_text_length) {
+      shown += "\u2026";
+      break;
+    }
+    const gunichar c = g_utf8_get_char_validated(at, -1);
+    if (c == gunichar(-1) || c == gunichar(-2)) {
+      shown += "\ufffd";
+      ++at;
+    } else {
+      const auto length = std::size_t(g_unichar_to_utf8(c, nullptr));
+      if (g_unichar_iscntrl(c) || c == 0x2028 || c == 0x2029)
+        shown += ' ';
+      else
+        shown.append(at, length);
+      at += length;
+    }
+    ++characters;
+  }
+  return shown;
+}
+
+Glib::ustring
 cut_name(const Glib::ustring& name)
 {
   Glib::ustring result = name;

@@ -4,6 +4,7 @@
 // shown name, the tooltip, the search match text and the tray summary.
 // They need no display and no lilv world.
 
+#include <cstddef>
 #include <cstdint>
 #include <glibmm/ustring.h>
 #include <optional>
@@ -17,6 +18,16 @@ namespace quillon::catalogue {
 /// operation is safe.
 Glib::ustring
 valid_text(const char* text);
+
+/// The longest text taken from a bundle that is shown, in characters.
+constexpr std::size_t shown_text_length = 300;
+
+/// A text from a bundle as it may be shown, searched and kept: valid_text(),
+/// with control characters (line feeds, tabs) as blanks, and cut after
+/// shown_text_length characters with "…". Reads no further into `text`
+/// than the cut.
+Glib::ustring
+shown_text(const char* text);
 
 /// The name rule: a name longer than 25 characters is cut at its first
 /// " - " (which goes too). Shorter names and names without " - " stay whole.

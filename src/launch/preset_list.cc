@@ -60,7 +60,7 @@ PresetList::show_presets(const Glib::ustring& tail,
   if (plugin) {
     const NodePtr name(lilv_plugin_get_name(plugin));
     plugin_name =
-      catalogue::valid_text(name ? lilv_node_as_string(name.get()) : "").raw();
+      catalogue::shown_text(name ? lilv_node_as_string(name.get()) : "").raw();
   }
   list_store->clear();
   for (const launch::PresetEntry& preset : found) {

@@ -44,10 +44,11 @@ find_presets(LilvWorld* world, const LilvPlugin* plugin)
       continue;
     }
     // The label is shown and sorted by the toolkit, so it must be valid
-    // UTF-8; the URI must stay as lilv has it, to find the preset again.
+    // UTF-8 and of a length a menu can show; the URI must stay as lilv has
+    // it, to find the preset again.
     const LilvNode* label = lilv_nodes_get_first(labels.get());
     presets.push_back(
-      { catalogue::valid_text(label ? lilv_node_as_string(label) : nullptr)
+      { catalogue::shown_text(label ? lilv_node_as_string(label) : nullptr)
           .raw(),
         text_of(preset) });
   }

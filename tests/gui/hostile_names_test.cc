@@ -65,7 +65,8 @@ TEST_F(HostileNames, BrokenAndHugeNamesBecomeValidRows)
     "doap:name \"Lone \\uD800 high \\uDC00 low \\U0001F600 kept\" ; "
     "doap:maintainer [ foaf:name \"Ann \\uDFFF\" ] ; " +
       port(0, "lv2:AudioPort, lv2:InputPort"));
-  const std::string huge = "Huge " + std::string(99995, 'x');
+  // Shown, searched and cached as a few hundred characters on one line.
+  const std::string huge = "Huge\\n" + std::string(99995, 'x');
   fixture.add_simple_plugin("huge", "urn:q:huge", huge);
   fixture.add_simple_plugin(
     "huge-cut", "urn:q:huge-cut", "Cut here - " + std::string(99989, 'y'));
@@ -76,7 +77,9 @@ TEST_F(HostileNames, BrokenAndHugeNamesBecomeValidRows)
 
   ASSERT_EQ(names().size(), 3u);
   EXPECT_EQ(names()[0], "Cut here");
-  EXPECT_EQ(names()[1], huge);
+  EXPECT_EQ(names()[1],
+            "Huge " + std::string(catalogue::shown_text_length - 5, 'x') +
+              "\u2026");
   const std::string odd = names()[2];
   ASSERT_TRUE(Glib::ustring(odd).validate());
   EXPECT_EQ(odd.find("Lone "), 0u) << odd;
@@ -124,7 +127,7 @@ TEST_F(HostileNames, MarkupCharactersAreShownLiterally)
             "<i>Odd</i> & Co \nby Ann & <b>Bob</b> <ann@example.org>\n"
             "Audio Inputs: 1");
   EXPECT_EQ(shown_tooltip("urn:q:amp"),
-            "Amplifier Plugin \nby &amp; <span>\a \"quoted\"");
+            "Amplifier Plugin \nby &amp; <span>  \"quoted\"");
   search("<b>bold");
   EXPECT_EQ(uris(), Names{ "urn:q:marked" });
 }

@@ -144,6 +144,26 @@ TEST(ValidText, NullAndInvalidBytesBecomeSafeText)
   EXPECT_EQ(valid_text("plain"), "plain");
 }
 
+TEST(ShownText, BlanksControlsAndCutsLongTextsOnACharacter)
+{
+  const std::string full(shown_text_length - 1, 'a');
+  const struct
+  {
+    std::string given;
+    std::string shown;
+  } cases[] = {
+    { "two\nlines\tand\x7f \u2028end", "two lines and   end" },
+    { "bad \xff byte", "bad \ufffd byte" },
+    { full + "\u00e9", full + "\u00e9" },
+    { full + "\u00e9\u00e9", full + "\u00e9\u2026" },
+    { std::string(1000000, '\n'),
+      std::string(shown_text_length, ' ') + "\u2026" },
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(shown_text(each.given.c_str()).raw(), each.shown);
+  EXPECT_EQ(shown_text(nullptr), "");
+}
+
 TEST(TrayText, CountsThenTheInvalidUris)
 {
   EXPECT_EQ(tray_text(0, 0, ""),
