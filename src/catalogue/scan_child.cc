@@ -72,26 +72,8 @@ scan_here()
   // stack is then no larger than the one the window reads on, and what the
   // child read whole the window reads whole too.
   std::size_t reused = 0;
-  std::thread reader([&] {
-    CachedScan scan(search_path, {});
-    // A cache of these very bundles needs nothing more; reading it also
-    // finds the records of the bundles as they were before a change.
-    if (scan.read())
-      return;
-    const WorldPtr world =
-      load_bundles(scan.searched(), left_out, [&](const std::string& bundle) {
-        tell(bundle.empty() ? progress_specifications()
-                            : progress_bundle(bundle));
-      });
-    const LilvPlugins* plugins = lilv_world_get_all_plugins(world.get());
-    Index index;
-    reused = scan.build(index,
-                        world.get(),
-                        plugins,
-                        [&](const std::vector<std::string>& bundles) {
-                          tell(progress_plugin(bundles));
-                        });
-  });
+  std::thread reader(
+    [&] { reused = read_catalogue(search_path, left_out, tell); });
   reader.join();
   tell(progress_finished(reused));
   // No exit handlers: nothing of this process is needed any more.
@@ -156,6 +138,29 @@ run_child(const char* search_path, const std::set<std::string>& left_out)
 }
 
 } // namespace
+
+std::size_t
+read_catalogue(const char* search_path,
+               const std::set<std::string>& left_out,
+               const std::function<void(const std::string&)>& tell)
+{
+  CachedScan scan(search_path, {});
+  // A cache of these very bundles needs nothing more; reading it also
+  // finds the records of the bundles as they were before a change.
+  if (scan.read())
+    return 0;
+  const WorldPtr world =
+    load_bundles(scan.searched(), left_out, [&](const std::string& bundle) {
+      tell(bundle.empty() ? progress_specifications()
+                          : progress_bundle(bundle));
+    });
+  const LilvPlugins* plugins = lilv_world_get_all_plugins(world.get());
+  Index index;
+  return scan.build(
+    index, world.get(), plugins, [&](const std::vector<std::string>& bundles) {
+      tell(progress_plugin(bundles));
+    });
+}
 
 void
 run_catalogue_scan_if_asked()

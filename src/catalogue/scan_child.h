@@ -7,6 +7,7 @@
 // when it dies, what it was reading is left out and it runs again.
 
 #include <cstddef>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,16 @@ namespace quillon::catalogue {
 /// the cache, and ends. Returns at once in any other process.
 void
 run_catalogue_scan_if_asked();
+
+/// The child's work, in the calling process: reads the catalogue of
+/// `search_path` (null for lilv's own) into a world of its own without the
+/// bundles `left_out`, and writes the cache where that is sound. `tell`
+/// receives the progress records (scan_progress.h) before each step.
+/// Returns how many plugins kept their cached records.
+std::size_t
+read_catalogue(const char* search_path,
+               const std::set<std::string>& left_out,
+               const std::function<void(const std::string&)>& tell);
 
 struct ChildScan
 {

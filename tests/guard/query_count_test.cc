@@ -7,12 +7,14 @@
 
 #include "app/plugin_list.h"
 #include "catalogue/cache_file.h"
+#include "catalogue/scan_child.h"
 #include "support/lv2_fixture.h"
 #include "support/main_loop.h"
 #include "support/window_peer.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -165,10 +167,11 @@ TEST_F(QueryCount, SearchAndViewsAskLilvNothing)
 
 TEST_F(QueryCount, ScanAsksABoundedNumberOfQueriesPerPlugin)
 {
-  // Without a cache: the full scan.
+  // Without a cache: the full scan, as the scan's child process makes it,
+  // here in this process where the wrappers count.
   std::filesystem::remove_all(catalogue::cache_directory());
-  test::peer(*window).refresh_button.clicked();
-  ASSERT_FALSE(test::peer(*window).catalogue_cached);
+  catalogue::read_catalogue(
+    std::getenv("LV2_PATH"), {}, [](const std::string&) {});
   // The wrappers see the scan's queries at all...
   EXPECT_GE(lilv_queries, long(plugin_count) * 6);
   EXPECT_GE(collation_keys, long(plugin_count) * 2);
