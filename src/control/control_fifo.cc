@@ -7,6 +7,7 @@
 #include "control/messages.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <glib.h>
 #include <glib/gi18n.h>
@@ -65,7 +66,44 @@ ControlFifo::~ControlFifo()
 int
 ControlFifo::open_fifo()
 {
-  path = control::fifo_path(getuid());
+  const std::string fixed = control::fifo_path(getuid());
+  switch (open_at(fixed)) {
+    case Opened::open:
+      return 0;
+    case Opened::failed:
+      return -1;
+    case Opened::foreign:
+      break;
+  }
+  // Something another user planted must not take away single instance: the
+  // FIFO goes to a place only this user can write to, which every start of
+  // this user finds the same way. The foreign file is left alone.
+  if (!foreign_told)
+    diagnostic(_("quillon: not using %s: it is not a FIFO of this user\n"),
+               fixed.c_str());
+  foreign_told = true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string candidate = control::private_fifo_path(getuid(), runtime);
+  gchar* folder = g_path_get_dirname(candidate.c_str());
+  const std::string directory = folder;
+  g_free(folder);
+  if (directory == control::private_fifo_directory(getuid()))
+    mkdir(directory.c_str(), 0700);
+  struct stat status;
+  if (lstat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      status.st_uid != getuid() || (status.st_mode & 022) != 0) {
+    diagnostic(_("quillon: not using %s: it is not a private directory of "
+                 "this user\n"),
+               directory.c_str());
+    return -1;
+  }
+  return open_at(candidate) == Opened::open ? 0 : -1;
+}
+
+ControlFifo::Opened
+ControlFifo::open_at(const std::string& candidate)
+{
+  path = candidate;
   is_owner = false;
   watch.disconnect();
   fd = FileDescriptor();
@@ -74,20 +112,21 @@ ControlFifo::open_fifo()
     // this instance. One that is there already, made by a start racing
     // this one or left by an instance that was killed, is used as it is.
     if (mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST)
-      return -1;
+      return Opened::failed;
     FileDescriptor opened(
       open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     // Removed by an owner that ended in between: make it anew.
     if (!opened && errno == ENOENT)
       continue;
-    if (!opened && errno != ELOOP)
-      return -1;
+    // Another user's FIFO, or a link.
+    if (!opened && (errno == ELOOP || errno == EACCES))
+      return Opened::foreign;
+    if (!opened)
+      return Opened::failed;
     fd = std::move(opened);
-    if (!fd || !is_ours()) {
-      diagnostic(_("quillon: not using %s: it is not a FIFO of this user\n"),
-                 path.c_str());
+    if (!is_ours()) {
       fd = FileDescriptor();
-      return -1;
+      return Opened::foreign;
     }
     switch (take_lock()) {
       case Lock::taken:
@@ -95,18 +134,18 @@ ControlFifo::open_fifo()
         // so a hidden start stays hidden.
         is_owner = true;
         arm_watch();
-        return 0;
+        return Opened::open;
       case Lock::held:
         // A newcomer never reads: a line it took would be lost to the
         // owner.
-        return 0;
+        return Opened::open;
       case Lock::stale:
         fd = FileDescriptor();
         break;
     }
   }
   fd = FileDescriptor();
-  return -1;
+  return Opened::failed;
 }
 
 ControlFifo::Lock

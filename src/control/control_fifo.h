@@ -30,8 +30,9 @@ public:
   ControlFifo& operator=(const ControlFifo&) = delete;
 
   /// Creates the FIFO when it is missing, opens it and tries to own it: an
-  /// owner watches it, a newcomer only writes to it. 0 when it is open, -1
-  /// otherwise.
+  /// owner watches it, a newcomer only writes to it. When something that is
+  /// not this user's FIFO stands at the fixed path, the private path is
+  /// used instead (private_fifo_path()). 0 when it is open, -1 otherwise.
   int open_fifo();
   /// Watches the FIFO for input.
   void arm_watch();
@@ -55,6 +56,17 @@ public:
 private:
   ControlFifo();
   ~ControlFifo();
+
+  enum class Opened
+  {
+    open,
+    foreign,
+    failed
+  };
+  /// open_fifo() at the path `candidate`.
+  Opened open_at(const std::string& candidate);
+  /// The foreign file at the fixed path was reported.
+  bool foreign_told = false;
 
   enum class Lock
   {

@@ -157,7 +157,9 @@ else
   pass "taken-over FIFO removed"
 fi
 
-# --- Paths that are not our FIFO are refused and left alone.
+# --- Paths that are not our FIFO are refused and left alone; the FIFO goes
+# to a private place instead.
+private_fifo="${XDG_RUNTIME_DIR:-/tmp/quillon-$(id -u)}/quillon.fifo"
 check_refused()
 {
   what=$1
@@ -179,6 +181,20 @@ check_refused()
     pass "$what: reported"
   else
     fail "$what: not reported: $(cat "$log/h.err")"
+  fi
+  # Single instance and the control lines go on through the private FIFO.
+  "$QUILLON" 2>"$log/h2.err" &
+  h2=$!
+  if wait_for_exit $h2 20 && [ "$exit_status" = 0 ]; then
+    pass "$what: a second start ends with 0"
+  else
+    fail "$what: a second start: $exit_status $(cat "$log/h2.err")"
+  fi
+  echo quit | FIFO=$private_fifo to_fifo || true
+  if wait_for_exit $h 20; then
+    pass "$what: quit through $private_fifo"
+  else
+    fail "$what: quit through $private_fifo not obeyed"
   fi
   stop $h
   [ -e "$FIFO" ] || [ -L "$FIFO" ] || fail "$what: removed"
