@@ -16,6 +16,7 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
+#include <gtkmm/messagedialog.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separatormenuitem.h>
 #include <gtkmm/statusicon.h>
@@ -119,9 +120,13 @@ public:
   void on_bl_cell_toggled(const Glib::ustring& path);
   void load_fav_list();
   void load_bl_list();
-  /// Save a mark list; false (with a diagnostic) when it was not saved.
-  bool save_fav_list();
-  bool save_bl_list();
+  /// Save a mark list; false (with a diagnostic, and the reason in
+  /// `reason` when given) when it was not saved.
+  bool save_fav_list(std::string* reason = nullptr);
+  bool save_bl_list(std::string* reason = nullptr);
+  /// A message window that names the mark file that could not be saved and
+  /// why, and offers to quit without saving or to keep running.
+  void tell_failed_save(const Glib::ustring& file, const std::string& reason);
   /// The files that on_quit would write, favourites first, with their
   /// contents. Reads only the lists, their flags and paths, never a widget:
   /// the display-loss handler calls it from inside Xlib.
@@ -146,6 +151,8 @@ private:
   friend class test::WindowPeer;
 
   PlugInfo columns;
+  /// The message window of the last quit whose save failed, while it is up.
+  std::unique_ptr<Gtk::MessageDialog> save_failure;
   std::vector<Glib::ustring> class_labels;
   std::vector<Glib::ustring> favorites;
   std::vector<Glib::ustring> blacklist;

@@ -142,11 +142,13 @@ replace_file(const std::string& path,
 }
 
 bool
-save_mark_file(const MarkWrite& write)
+save_mark_file(const MarkWrite& write, std::string* reason)
 {
   std::string error;
   if (replace_file(write.path, write.bytes, error))
     return true;
+  if (reason)
+    *reason = error;
   diagnostic(
     _("quillon: cannot save %s: %s\n"), write.path.c_str(), error.c_str());
   return false;

@@ -48,7 +48,7 @@ struct MarkWrite
 /// Replaces one mark list file; false, with a diagnostic naming the file
 /// and the reason, when it was not saved.
 bool
-save_mark_file(const MarkWrite& write);
+save_mark_file(const MarkWrite& write, std::string* reason = nullptr);
 
 /// Saves each file in order; one that fails is reported and the next is
 /// still tried. True when all were saved.

@@ -30,9 +30,11 @@ load_marks(const Glib::ustring& user_file, const Glib::ustring& system_file)
 }
 
 bool
-save_marks(const Glib::ustring& path, const std::vector<Glib::ustring>& marks)
+save_marks(const Glib::ustring& path,
+           const std::vector<Glib::ustring>& marks,
+           std::string* reason)
 {
-  return marks::save_mark_file({ path, marks::format_marks(marks) });
+  return marks::save_mark_file({ path, marks::format_marks(marks) }, reason);
 }
 
 } // namespace
@@ -110,15 +112,15 @@ LV2PluginList::load_bl_list()
 }
 
 bool
-LV2PluginList::save_fav_list()
+LV2PluginList::save_fav_list(std::string* reason)
 {
-  return save_marks(fav_file, favorites);
+  return save_marks(fav_file, favorites, reason);
 }
 
 bool
-LV2PluginList::save_bl_list()
+LV2PluginList::save_bl_list(std::string* reason)
 {
-  return save_marks(bl_file, blacklist);
+  return save_marks(bl_file, blacklist, reason);
 }
 
 std::vector<marks::MarkWrite>
@@ -136,12 +138,54 @@ void
 LV2PluginList::on_quit()
 {
   // A list that cannot be saved keeps the program running with its marks,
-  // so that nothing is lost and a later quit can try again.
-  if (fav_changed && !save_fav_list())
+  // so that nothing is lost and a later quit can try again; the user is
+  // told why, and may quit without saving.
+  std::string reason;
+  if (fav_changed && !save_fav_list(&reason)) {
+    tell_failed_save(fav_file, reason);
     return;
-  if (bl_changed && !save_bl_list())
+  }
+  if (bl_changed && !save_bl_list(&reason)) {
+    tell_failed_save(bl_file, reason);
     return;
+  }
+  save_failure.reset();
   Gtk::Main::quit();
+}
+
+void
+LV2PluginList::tell_failed_save(const Glib::ustring& file,
+                                const std::string& reason)
+{
+  // Not modal, and never a nested main loop: the FIFO's "quit" still ends
+  // the program while the window is up.
+  save_failure =
+    std::make_unique<Gtk::MessageDialog>(*this,
+                                         _("The marks could not be saved"),
+                                         false,
+                                         Gtk::MESSAGE_ERROR,
+                                         Gtk::BUTTONS_NONE,
+                                         false);
+  save_failure->set_secondary_text(Glib::ustring::compose(
+    _("%1: %2\n\nThe marks are kept while quillon runs. Make room or "
+      "fix the file, then quit again to save them."),
+    file,
+    catalogue::valid_text(reason.c_str())));
+  save_failure->add_button(_("_Quit without saving"), Gtk::RESPONSE_REJECT);
+  save_failure->add_button(_("_Keep running"), Gtk::RESPONSE_CANCEL);
+  save_failure->set_default_response(Gtk::RESPONSE_CANCEL);
+  save_failure->signal_response().connect([this](int response) {
+    save_failure->hide();
+    // Released after its own signal has returned, unless a later quit has
+    // put up another one meanwhile.
+    Glib::signal_idle().connect_once([this, shown = save_failure.get()] {
+      if (save_failure.get() == shown)
+        save_failure.reset();
+    });
+    if (response == Gtk::RESPONSE_REJECT)
+      Gtk::Main::quit();
+  });
+  save_failure->show();
 }
 
 } // namespace quillon

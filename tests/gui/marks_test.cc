@@ -147,6 +147,16 @@ TEST_F(MarkFiles, FailedSaveKeepsTheOldFileAndTheWindow)
   window->on_quit();
   EXPECT_EQ(read_file(config() / "quillon.conf"), before);
   EXPECT_TRUE(test::peer(*window).fav_changed);
+  // The user is told which file and why, and chooses to keep running.
+  auto& told = test::peer(*window).save_failure;
+  ASSERT_TRUE(told && told->get_visible());
+  const std::string text = Glib::ustring(told->property_secondary_text());
+  EXPECT_NE(text.find(dir + "/quillon.conf: No space left on device"),
+            std::string::npos)
+    << text;
+  told->response(Gtk::RESPONSE_CANCEL);
+  test::pump_pending();
+  EXPECT_FALSE(told);
   int files = 0;
   for (const auto& entry : fs::directory_iterator(config())) {
     (void)entry;
@@ -158,6 +168,7 @@ TEST_F(MarkFiles, FailedSaveKeepsTheOldFileAndTheWindow)
   fs::remove(config() / "filler");
   window->on_quit();
   EXPECT_EQ(read_file(config() / "quillon.conf"), "urn:q:a\nurn:q:b\n");
+  EXPECT_FALSE(told);
 }
 
 TEST_F(MarkFiles, ReadOnlyDirectoryKeepsTheOldFile)

@@ -42,6 +42,7 @@ public:
     , world_pending(window.world_pending)
     , catalogue_cached(window.catalogue_cached)
     , catalogue_reused(window.catalogue_reused)
+    , save_failure(window.save_failure)
     , fav_changed(window.fav_changed)
     , fav_file(window.fav_file)
     , bl_changed(window.bl_changed)
@@ -81,6 +82,7 @@ public:
   bool& world_pending;
   bool& catalogue_cached;
   std::size_t& catalogue_reused;
+  std::unique_ptr<Gtk::MessageDialog>& save_failure;
   bool& fav_changed;
   Glib::ustring& fav_file;
   bool& bl_changed;
