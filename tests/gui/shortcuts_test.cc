@@ -40,6 +40,10 @@ protected:
     test::peer(*window).tree_view.property_model().signal_changed().connect(
       [this] { ++refilled; });
     test::pump_pending();
+    // The launch menu opened by a key is placed by its rows, not the menu
+    // that waits for the presets.
+    ASSERT_TRUE(test::pump_until(
+      [this] { return !test::peer(*window).world_pending; }, 20000));
   }
 
   int refreshes() const { return refilled; }

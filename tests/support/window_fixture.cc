@@ -2,6 +2,7 @@
 
 #include "support/deadline.h"
 #include "support/files.h"
+#include "support/main_loop.h"
 #include "support/window_peer.h"
 
 #include <filesystem>
@@ -41,6 +42,9 @@ WindowFixture::open(const std::vector<std::string>& favorites,
   // A scan that does not end fails the program at once.
   const Deadline deadline(120, "opening the window over the fixture");
   window = std::make_unique<CountingWindow>();
+  // The rows get their plugins once the window's own world is read; the
+  // time before that is CatalogueCache's to test.
+  pump_until([this] { return !peer(*window).world_pending; }, 60000);
 }
 
 void
