@@ -72,11 +72,14 @@ scan_here()
   // stack is then no larger than the one the window reads on, and what the
   // child read whole the window reads whole too.
   std::size_t reused = 0;
+  WorldPtr world;
   std::thread reader(
-    [&] { reused = read_catalogue(search_path, left_out, tell); });
+    [&] { reused = read_catalogue(search_path, left_out, tell, world); });
   reader.join();
   tell(progress_finished(reused));
-  // No exit handlers: nothing of this process is needed any more.
+  // No exit handlers, and the world is not taken apart (a tenth of a second
+  // over the real plugins): the process's memory goes with it.
+  (void)world.release();
   _exit(0);
 }
 
@@ -142,14 +145,15 @@ run_child(const char* search_path, const std::set<std::string>& left_out)
 std::size_t
 read_catalogue(const char* search_path,
                const std::set<std::string>& left_out,
-               const std::function<void(const std::string&)>& tell)
+               const std::function<void(const std::string&)>& tell,
+               WorldPtr& world)
 {
   CachedScan scan(search_path, {});
   // A cache of these very bundles needs nothing more; reading it also
   // finds the records of the bundles as they were before a change.
   if (scan.read())
     return 0;
-  const WorldPtr world =
+  world =
     load_bundles(scan.searched(), left_out, [&](const std::string& bundle) {
       tell(bundle.empty() ? progress_specifications()
                           : progress_bundle(bundle));

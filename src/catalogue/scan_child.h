@@ -6,6 +6,8 @@
 // the window. The child names each bundle and plugin before it reads it;
 // when it dies, what it was reading is left out and it runs again.
 
+#include "common/lilv_ptr.h"
+
 #include <cstddef>
 #include <functional>
 #include <set>
@@ -20,14 +22,15 @@ void
 run_catalogue_scan_if_asked();
 
 /// The child's work, in the calling process: reads the catalogue of
-/// `search_path` (null for lilv's own) into a world of its own without the
-/// bundles `left_out`, and writes the cache where that is sound. `tell`
+/// `search_path` (null for lilv's own) into `world`, a new world without
+/// the bundles `left_out`, and writes the cache where that is sound. `tell`
 /// receives the progress records (scan_progress.h) before each step.
 /// Returns how many plugins kept their cached records.
 std::size_t
 read_catalogue(const char* search_path,
                const std::set<std::string>& left_out,
-               const std::function<void(const std::string&)>& tell);
+               const std::function<void(const std::string&)>& tell,
+               WorldPtr& world);
 
 struct ChildScan
 {

@@ -170,8 +170,9 @@ TEST_F(QueryCount, ScanAsksABoundedNumberOfQueriesPerPlugin)
   // Without a cache: the full scan, as the scan's child process makes it,
   // here in this process where the wrappers count.
   std::filesystem::remove_all(catalogue::cache_directory());
+  WorldPtr world;
   catalogue::read_catalogue(
-    std::getenv("LV2_PATH"), {}, [](const std::string&) {});
+    std::getenv("LV2_PATH"), {}, [](const std::string&) {}, world);
   // The wrappers see the scan's queries at all...
   EXPECT_GE(lilv_queries, long(plugin_count) * 6);
   EXPECT_GE(collation_keys, long(plugin_count) * 2);
