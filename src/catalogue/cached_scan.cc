@@ -266,6 +266,15 @@ CachedScan::CachedScan(const char* search_path,
   print = fingerprint(inputs, walk_begun);
 }
 
+CachedScan::CachedScan(const char* search_path, Fingerprint taken)
+  : directory(cache_directory())
+  , directories(
+      search_directories(search_path ? search_path : default_walk_path(),
+                         [](const char* name) { return std::getenv(name); }))
+  , print(std::move(taken))
+{
+}
+
 std::set<std::string>
 CachedScan::unreadable() const
 {

@@ -27,6 +27,8 @@ public:
   /// uses its own). `walk_begun` is called once the walk's start time is
   /// taken: lilv may start reading the bundles from then on.
   CachedScan(const char* search_path, const std::function<void()>& walk_begun);
+  /// Takes the key `taken` that a walk of `search_path` made before.
+  CachedScan(const char* search_path, Fingerprint taken);
 
   /// The cache's records when it was made under this key.
   std::optional<std::vector<PluginRecord>> read();
@@ -47,6 +49,7 @@ public:
   /// True when a directory stands where the cache file belongs, as read()
   /// found and reported.
   bool blocked_by_directory() const { return blocked; }
+  const Fingerprint& walked() const { return print; }
   /// True when the bundles had not changed shortly before the walk.
   bool settled() const { return print.settled; }
   const Digest& key() const { return print.key; }

@@ -38,8 +38,10 @@ Index::build(
   const PortClasses port_classes(world);
   // Sized once: growing by doubling would hold up to twice the entries,
   // and both copies while moving, just when lilv's data is all loaded.
-  items.reserve(lilv_plugins_size(plugins));
-  positions.reserve(lilv_plugins_size(plugins));
+  if (!records_only) {
+    items.reserve(lilv_plugins_size(plugins));
+    positions.reserve(lilv_plugins_size(plugins));
+  }
 
   LILV_FOREACH(plugins, i, plugins)
   {
@@ -48,7 +50,8 @@ Index::build(
       if (std::optional<PluginRecord> kept = reuse(plugin)) {
         if (keep)
           keep(*kept);
-        add(plugin, std::move(*kept), words);
+        if (!records_only)
+          add(plugin, std::move(*kept), words);
         continue;
       }
     }
@@ -65,9 +68,11 @@ Index::build(
     }
     if (keep)
       keep(record);
-    add(plugin, std::move(record), words);
+    if (!records_only)
+      add(plugin, std::move(record), words);
   }
-  settle_names();
+  if (!records_only)
+    settle_names();
 }
 
 void

@@ -69,6 +69,9 @@ public:
   /// order.
   bool attach(const LilvPlugins* plugins);
   void clear();
+  /// From now on build() keeps the records (its `keep`) and makes no
+  /// entries: for a scan whose records go to the cache and nowhere else.
+  void make_no_entries() { records_only = true; }
 
   const std::vector<PluginEntry>& entries() const { return items; }
   /// The entry of a plugin of this world, or null.
@@ -93,6 +96,7 @@ private:
 
   std::vector<PluginEntry> items;
   std::unordered_map<const LilvPlugin*, std::size_t> positions;
+  bool records_only = false;
 };
 
 } // namespace quillon::catalogue

@@ -51,7 +51,7 @@ LV2PluginList::scan_plugins()
     // the cache: a bundle whose description crashes the reader ends the
     // child, not the window, and is left out from then on.
     catalogue::ChildScan child =
-      catalogue::read_in_child(search_path, unreadable_bundles);
+      catalogue::read_in_child(search_path, scan->walked(), unreadable_bundles);
     unreadable_bundles = std::move(child.left_out);
     for (const std::string& bundle : child.found)
       diagnostic(_("quillon: leaving out %s: its description could not be "

@@ -1,8 +1,10 @@
 #include "catalogue/scan_child.h"
 
 #include "catalogue/bundle_load.h"
+#include "catalogue/cache_file.h"
 #include "catalogue/cached_scan.h"
 #include "catalogue/plugin_index.h"
+#include "catalogue/record_sources.h"
 #include "catalogue/scan_progress.h"
 #include "common/diagnostics.h"
 #include "common/posix_io.h"
@@ -25,9 +27,13 @@ namespace {
 constexpr const char* scan_variable = "QUILLON_CATALOGUE_SCAN";
 /// The search path the parent scans; lilv's own when unset.
 constexpr const char* path_variable = "QUILLON_CATALOGUE_SCAN_PATH";
-/// The child's descriptors: its progress, and the bundles to leave out.
+/// The child's descriptors: its progress, the bundles to leave out, and the
+/// key of the window's walk (the sources' format).
 constexpr int progress_fd = 3;
 constexpr int left_out_fd = 4;
+constexpr int key_fd = 5;
+/// The value of scan_variable for a key that had not settled.
+constexpr const char* unsettled = "unsettled";
 /// Each run finds one more bundle that stops the reader.
 constexpr int most_runs = 8;
 
@@ -55,7 +61,7 @@ split_paths(const std::string& bytes)
 }
 
 [[noreturn]] void
-scan_here()
+scan_here(const char* settled_value)
 {
   std::setlocale(LC_ALL, "");
   // The window meets the same cache files and reports them itself.
@@ -64,6 +70,18 @@ scan_here()
   read_all(left_out_fd, listed);
   close(left_out_fd);
   const std::set<std::string> left_out = split_paths(listed);
+  std::string key_bytes;
+  read_all(key_fd, key_bytes);
+  close(key_fd);
+  std::optional<Fingerprint> print;
+  if (const auto sources = parse_sources(key_bytes)) {
+    print.emplace();
+    print->key = sources->key;
+    print->environment = sources->environment;
+    for (const BundleSources& bundle : sources->bundles)
+      print->bundles.emplace(bundle.path, bundle.digest);
+    print->settled = std::string(settled_value) != unsettled;
+  }
   const char* search_path = std::getenv(path_variable);
   const auto tell = [](const std::string& record) {
     write_all(progress_fd, record);
@@ -73,8 +91,13 @@ scan_here()
   // child read whole the window reads whole too.
   std::size_t reused = 0;
   WorldPtr world;
-  std::thread reader(
-    [&] { reused = read_catalogue(search_path, left_out, tell, world); });
+  // The window makes its entries from the cache.
+  Index index;
+  index.make_no_entries();
+  std::thread reader([&] {
+    reused = read_catalogue(
+      search_path, print ? &*print : nullptr, left_out, tell, world, index);
+  });
   reader.join();
   tell(progress_finished(reused));
   // No exit handlers, and the world is not taken apart (a tenth of a second
@@ -99,17 +122,37 @@ struct ChildRun
   std::string progress;
 };
 
-ChildRun
-run_child(const char* search_path, const std::set<std::string>& left_out)
+/// A new memory file holding `bytes`, read from its start.
+FileDescriptor
+memory_file_of(const char* name, const std::string& bytes)
 {
+  FileDescriptor file = memory_file(name);
+  if (!file || !write_all(file.get(), bytes) ||
+      lseek(file.get(), 0, SEEK_SET) != 0)
+    return FileDescriptor();
+  return file;
+}
+
+ChildRun
+run_child(const char* search_path,
+          const Fingerprint& print,
+          const std::set<std::string>& left_out)
+{
+  RecordSources key;
+  key.key = print.key;
+  key.environment = print.environment;
+  for (const auto& [path, digest] : print.bundles)
+    key.bundles.push_back({ path, digest, {} });
   const FileDescriptor progress = memory_file("quillon-scan-progress");
-  const FileDescriptor listed = memory_file("quillon-scan-left-out");
-  if (!progress || !listed ||
-      !write_all(listed.get(), joined_paths(left_out)) ||
-      lseek(listed.get(), 0, SEEK_SET) != 0)
+  const FileDescriptor listed =
+    memory_file_of("quillon-scan-left-out", joined_paths(left_out));
+  const FileDescriptor walked =
+    memory_file_of("quillon-scan-key", encode_sources(key));
+  if (!progress || !listed || !walked)
     return {};
   char** environment = g_get_environ();
-  environment = g_environ_setenv(environment, scan_variable, "1", TRUE);
+  environment = g_environ_setenv(
+    environment, scan_variable, print.settled ? "settled" : unsettled, TRUE);
   environment =
     search_path
       ? g_environ_setenv(environment, path_variable, search_path, TRUE)
@@ -121,7 +164,7 @@ run_child(const char* search_path, const std::set<std::string>& left_out)
     // Only calls that are safe between fork and exec in a process of
     // several threads.
     if (dup2(progress.get(), progress_fd) < 0 ||
-        dup2(listed.get(), left_out_fd) < 0)
+        dup2(listed.get(), left_out_fd) < 0 || dup2(walked.get(), key_fd) < 0)
       _exit(127);
     execve(program, arguments, environment);
     _exit(127);
@@ -144,11 +187,14 @@ run_child(const char* search_path, const std::set<std::string>& left_out)
 
 std::size_t
 read_catalogue(const char* search_path,
+               const Fingerprint* print,
                const std::set<std::string>& left_out,
                const std::function<void(const std::string&)>& tell,
-               WorldPtr& world)
+               WorldPtr& world,
+               Index& index)
 {
-  CachedScan scan(search_path, {});
+  CachedScan scan =
+    print ? CachedScan(search_path, *print) : CachedScan(search_path, nullptr);
   // A cache of these very bundles needs nothing more; reading it also
   // finds the records of the bundles as they were before a change.
   if (scan.read())
@@ -159,7 +205,6 @@ read_catalogue(const char* search_path,
                           : progress_bundle(bundle));
     });
   const LilvPlugins* plugins = lilv_world_get_all_plugins(world.get());
-  Index index;
   return scan.build(
     index, world.get(), plugins, [&](const std::vector<std::string>& bundles) {
       tell(progress_plugin(bundles));
@@ -169,19 +214,23 @@ read_catalogue(const char* search_path,
 void
 run_catalogue_scan_if_asked()
 {
-  if (!std::getenv(scan_variable))
+  const char* asked = std::getenv(scan_variable);
+  if (!asked)
     return;
+  const std::string settled_value = asked;
   unsetenv(scan_variable);
-  scan_here();
+  scan_here(settled_value.c_str());
 }
 
 ChildScan
-read_in_child(const char* search_path, std::set<std::string> left_out)
+read_in_child(const char* search_path,
+              const Fingerprint& print,
+              std::set<std::string> left_out)
 {
   ChildScan scan;
   scan.left_out = std::move(left_out);
   for (int run = 0; run < most_runs; ++run) {
-    const ChildRun child = run_child(search_path, scan.left_out);
+    const ChildRun child = run_child(search_path, print, scan.left_out);
     const ScanProgress progress = parse_progress(child.progress);
     if (child.ended_well && progress.reused) {
       scan.finished = true;

@@ -6,6 +6,8 @@
 // the window. The child names each bundle and plugin before it reads it;
 // when it dies, what it was reading is left out and it runs again.
 
+#include "catalogue/cache_key.h"
+#include "catalogue/plugin_index.h"
 #include "common/lilv_ptr.h"
 
 #include <cstddef>
@@ -23,14 +25,17 @@ run_catalogue_scan_if_asked();
 
 /// The child's work, in the calling process: reads the catalogue of
 /// `search_path` (null for lilv's own) into `world`, a new world without
-/// the bundles `left_out`, and writes the cache where that is sound. `tell`
-/// receives the progress records (scan_progress.h) before each step.
-/// Returns how many plugins kept their cached records.
+/// the bundles `left_out`, and `index`, and writes the cache where that is
+/// sound. `print` is the key a walk of the bundles made just before; null
+/// walks them now. `tell` receives the progress records (scan_progress.h)
+/// before each step. Returns how many plugins kept their cached records.
 std::size_t
 read_catalogue(const char* search_path,
+               const Fingerprint* print,
                const std::set<std::string>& left_out,
                const std::function<void(const std::string&)>& tell,
-               WorldPtr& world);
+               WorldPtr& world,
+               Index& index);
 
 struct ChildScan
 {
@@ -45,9 +50,12 @@ struct ChildScan
 };
 
 /// Reads the catalogue of `search_path` (null for lilv's own) in a child
-/// process, leaving out `left_out`. A child that dies while reading a
-/// bundle is run again without it, a few times at most.
+/// process, leaving out `left_out`; `print` is the key the caller's walk
+/// made. A child that dies while reading a bundle is run again without it,
+/// a few times at most.
 ChildScan
-read_in_child(const char* search_path, std::set<std::string> left_out);
+read_in_child(const char* search_path,
+              const Fingerprint& print,
+              std::set<std::string> left_out);
 
 } // namespace quillon::catalogue

@@ -171,8 +171,14 @@ TEST_F(QueryCount, ScanAsksABoundedNumberOfQueriesPerPlugin)
   // here in this process where the wrappers count.
   std::filesystem::remove_all(catalogue::cache_directory());
   WorldPtr world;
+  catalogue::Index index;
   catalogue::read_catalogue(
-    std::getenv("LV2_PATH"), {}, [](const std::string&) {}, world);
+    std::getenv("LV2_PATH"),
+    nullptr,
+    {},
+    [](const std::string&) {},
+    world,
+    index);
   // The wrappers see the scan's queries at all...
   EXPECT_GE(lilv_queries, long(plugin_count) * 6);
   EXPECT_GE(collation_keys, long(plugin_count) * 2);
