@@ -30,7 +30,6 @@ public:
   void listen();
   /// Ends the listener thread and waits for it.
   void stop();
-  /// Set while the listener thread runs, for tests.
 
   /// The listener's own connection; read by the error handler on any thread.
   std::atomic<Display*> display{ nullptr };

@@ -9,7 +9,7 @@
 namespace quillon::launch {
 
 /// Where the pipeline writes one host command per line, unless that path
-/// is refused (see hosts.cc).
+/// is refused (checked_file.h; host_combo.cc chooses the list's path).
 extern const char* const host_list_path;
 
 /// The shell command that lists the jalv hosts of PATH into `list_path`;
