@@ -1,12 +1,8 @@
 #include "catalogue/bundle_load.h"
 
-#include "common/posix_io.h"
+#include "catalogue/cache_key.h"
 
-#include <algorithm>
-#include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quillon::catalogue {
 namespace {
@@ -14,19 +10,13 @@ namespace {
 /// The entry names of `directory` in name order; none when it cannot be
 /// read.
 std::vector<std::string>
-entry_names(const std::string& directory)
+entries_of(const std::string& directory)
 {
-  std::vector<std::string> names;
   DIR* listing = opendir(directory.c_str());
   if (!listing)
-    return names;
-  while (const dirent* entry = readdir(listing)) {
-    if (std::strcmp(entry->d_name, ".") != 0 &&
-        std::strcmp(entry->d_name, "..") != 0)
-      names.emplace_back(entry->d_name);
-  }
+    return {};
+  std::vector<std::string> names = entry_names(listing);
   closedir(listing);
-  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -39,7 +29,7 @@ load_bundles(const std::vector<std::string>& directories,
 {
   WorldPtr world(lilv_world_new());
   for (const std::string& directory : directories) {
-    for (const std::string& name : entry_names(directory)) {
+    for (const std::string& name : entries_of(directory)) {
       const std::string path = directory + "/" + name;
       if (left_out.count(path) != 0)
         continue;

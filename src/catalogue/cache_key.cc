@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <link.h>
-#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -157,6 +156,47 @@ constexpr int deepest = 24;
 
 using SeenDirectories = std::set<std::pair<dev_t, ino_t>>;
 
+void
+walk(WalkRecord& record,
+     int fd,
+     const std::string& prefix,
+     int depth,
+     SeenDirectories& seen);
+
+/// The entry `name` of the directory `at` (named `prefix` in the walk) at
+/// `depth` below a search directory: its status, and everything below it.
+void
+walk_entry(WalkRecord& record,
+           int at,
+           const std::string& name,
+           const std::string& prefix,
+           int depth,
+           SeenDirectories& seen)
+{
+  const std::string path = prefix + "/" + name;
+  record.tag('e');
+  record.text(path);
+  // lilv follows links, so their targets count; a dangling link counts
+  // as itself.
+  struct stat status;
+  if (fstatat(at, name.c_str(), &status, 0) != 0 &&
+      fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    record.status(nullptr, errno);
+    return;
+  }
+  record.status(&status, 0);
+  if (!S_ISDIR(status.st_mode) || depth >= deepest ||
+      !seen.emplace(status.st_dev, status.st_ino).second)
+    return;
+  const int sub = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (sub < 0) {
+    record.tag('?');
+    return;
+  }
+  walk(record, sub, path, depth + 1, seen);
+  record.tag('u');
+}
+
 /// Every entry of the directory `fd` (which this takes over) in name
 /// order, each with its status, and every directory below it.
 void
@@ -172,39 +212,8 @@ walk(WalkRecord& record,
     record.tag('?');
     return;
   }
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(directory)) {
-    if (std::strcmp(entry->d_name, ".") != 0 &&
-        std::strcmp(entry->d_name, "..") != 0)
-      names.emplace_back(entry->d_name);
-  }
-  std::sort(names.begin(), names.end());
-  const int at = dirfd(directory);
-  for (const auto& name : names) {
-    const std::string path = prefix + "/" + name;
-    record.tag('e');
-    record.text(path);
-    // lilv follows links, so their targets count; a dangling link counts
-    // as itself.
-    struct stat status;
-    if (fstatat(at, name.c_str(), &status, 0) != 0 &&
-        fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      record.status(nullptr, errno);
-      continue;
-    }
-    record.status(&status, 0);
-    if (!S_ISDIR(status.st_mode) || depth >= deepest ||
-        !seen.emplace(status.st_dev, status.st_ino).second)
-      continue;
-    const int sub =
-      openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (sub < 0) {
-      record.tag('?');
-      continue;
-    }
-    walk(record, sub, path, depth + 1, seen);
-    record.tag('u');
-  }
+  for (const auto& name : entry_names(directory))
+    walk_entry(record, dirfd(directory), name, prefix, depth, seen);
   closedir(directory);
 }
 
@@ -224,27 +233,7 @@ bundle_share(int at,
              SeenDirectories seen)
 {
   WalkRecord record(walk_time);
-  const std::string path = "/" + name;
-  record.tag('e');
-  record.text(path);
-  struct stat status;
-  if (fstatat(at, name.c_str(), &status, 0) != 0 &&
-      fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    record.status(nullptr, errno);
-  } else {
-    record.status(&status, 0);
-    if (S_ISDIR(status.st_mode) &&
-        seen.emplace(status.st_dev, status.st_ino).second) {
-      const int sub =
-        openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (sub < 0) {
-        record.tag('?');
-      } else {
-        walk(record, sub, path, 1, seen);
-        record.tag('u');
-      }
-    }
-  }
+  walk_entry(record, at, name, std::string(), 0, seen);
   return { digest_of(record.bytes), record.settled };
 }
 
@@ -278,29 +267,6 @@ bundle_shares(int at,
   for (std::thread& thread : threads)
     thread.join();
   return shares;
-}
-
-/// The entry names of the directory `fd` (which this takes over), in name
-/// order; nothing when it cannot be read.
-std::optional<std::vector<std::string>>
-entry_names(int fd, int& at)
-{
-  DIR* directory = fdopendir(fd);
-  if (!directory) {
-    close(fd);
-    return std::nullopt;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(directory)) {
-    if (std::strcmp(entry->d_name, ".") != 0 &&
-        std::strcmp(entry->d_name, "..") != 0)
-      names.emplace_back(entry->d_name);
-  }
-  std::sort(names.begin(), names.end());
-  // The directory stays open for the shares' calls relative to it.
-  at = dup(dirfd(directory));
-  closedir(directory);
-  return names;
 }
 
 long long
@@ -351,19 +317,20 @@ fingerprint(const KeyInputs& inputs, const std::function<void()>& walk_begun)
     }
     record.status(&status, 0);
     seen.emplace(status.st_dev, status.st_ino);
-    int at = -1;
-    const auto names = entry_names(fd, at);
-    if (!names || at < 0) {
+    DIR* listing = fdopendir(fd);
+    if (!listing) {
+      close(fd);
       record.tag('?');
       continue;
     }
+    const std::vector<std::string> names = entry_names(listing);
     const std::vector<BundleShare> shares =
-      bundle_shares(at, *names, walk_time, seen);
-    close(at);
-    for (std::size_t i = 0; i < names->size(); ++i) {
+      bundle_shares(dirfd(listing), names, walk_time, seen);
+    closedir(listing);
+    for (std::size_t i = 0; i < names.size(); ++i) {
       record.tag('b');
       record.digest(shares[i].digest);
-      result.bundles[directory + "/" + (*names)[i]] = shares[i].digest;
+      result.bundles[directory + "/" + names[i]] = shares[i].digest;
       result.settled = result.settled && shares[i].settled;
     }
   }
@@ -396,6 +363,19 @@ loaded_libraries(const std::vector<std::string>& prefixes)
     },
     &search);
   return search.found;
+}
+
+std::vector<std::string>
+entry_names(DIR* directory)
+{
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(directory)) {
+    if (std::strcmp(entry->d_name, ".") != 0 &&
+        std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 } // namespace quillon::catalogue

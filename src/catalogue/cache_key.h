@@ -9,6 +9,7 @@
 
 #include "catalogue/row_cache.h"
 
+#include <dirent.h>
 #include <functional>
 #include <map>
 #include <string>
@@ -69,6 +70,10 @@ struct Fingerprint
 Fingerprint
 fingerprint(const KeyInputs& inputs,
             const std::function<void()>& walk_begun = {});
+
+/// The entries of `directory` but "." and "..", in name order.
+std::vector<std::string>
+entry_names(DIR* directory);
 
 /// The paths of the shared objects loaded into this process whose file
 /// names start with one of `prefixes`, in load order.
