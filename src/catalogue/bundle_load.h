@@ -17,9 +17,9 @@ namespace quillon::catalogue {
 /// Reads into a new world every entry right under each of `directories`
 /// (in name order; a path is the directory, "/" and the entry's name, as the
 /// catalogue key names bundles) except those in `left_out`, then the
-/// specifications and plugin classes. `reading`, when given, is called with
+/// LV2 vocabularies and plugin classes. `reading`, when given, is called with
 /// each bundle's path before lilv reads it, and with an empty path before
-/// the specifications.
+/// the vocabularies.
 WorldPtr
 load_bundles(const std::vector<std::string>& directories,
              const std::set<std::string>& left_out,

@@ -201,8 +201,7 @@ read_catalogue(const char* search_path,
     return 0;
   world =
     load_bundles(scan.searched(), left_out, [&](const std::string& bundle) {
-      tell(bundle.empty() ? progress_specifications()
-                          : progress_bundle(bundle));
+      tell(bundle.empty() ? progress_vocabularies() : progress_bundle(bundle));
     });
   const LilvPlugins* plugins = lilv_world_get_all_plugins(world.get());
   return scan.build(

@@ -23,7 +23,7 @@ progress_bundle(const std::string& path)
 }
 
 std::string
-progress_specifications()
+progress_vocabularies()
 {
   return record('S');
 }

@@ -15,9 +15,9 @@ namespace quillon::catalogue {
 /// Before lilv reads the manifest of the bundle `path`.
 std::string
 progress_bundle(const std::string& path);
-/// Before lilv reads the specifications and plugin classes.
+/// Before lilv reads the LV2 vocabularies and plugin classes.
 std::string
-progress_specifications();
+progress_vocabularies();
 /// Before a plugin's description is read from the files of `bundles`.
 std::string
 progress_plugin(const std::vector<std::string>& bundles);
@@ -29,7 +29,7 @@ struct ScanProgress
 {
   /// The bundles being read when the progress ended: one bundle's
   /// manifest, or the files of one plugin. Empty when the progress ended
-  /// elsewhere (the specifications, or before any step).
+  /// elsewhere (the vocabularies, or before any step).
   std::vector<std::string> reading;
   /// Set when the scan ended well.
   std::optional<std::size_t> reused;

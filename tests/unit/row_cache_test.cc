@@ -133,7 +133,7 @@ TEST(ScanProgress, TheLastStepNamesWhatTheChildWasReading)
     { bundle, { "/lv2/a.lv2" }, false },
     // A record cut short by the child's death was not written.
     { bundle + "B/lv2/cut", { "/lv2/a.lv2" }, false },
-    { bundle + progress_specifications(), {}, false },
+    { bundle + progress_vocabularies(), {}, false },
     { bundle + plugin, { "/lv2/b.lv2", "/lv2/c b.lv2" }, false },
     { plugin + progress_plugin({}), {}, false },
     { bundle + plugin + progress_finished(7), {}, true },
