@@ -131,7 +131,20 @@ TEST_F(Shortcuts, FromTypingToTheLaunchMenuByKeyboard)
   EXPECT_EQ(peer.selection->get_selected()->get_value(peer.columns.uri),
             "urn:q:b");
 
-  // Return there opens the launch menu below the row, not at the pointer.
+  // Return there opens the launch menu below the row, not at the pointer;
+  // the rows are where the window manager has put the window by then.
+  int placed_x = -1;
+  int placed_y = -1;
+  ASSERT_TRUE(test::pump_until([&] {
+    int x = 0;
+    int y = 0;
+    peer.tree_view.get_bin_window()->get_origin(x, y);
+    const bool settled = x == placed_x && y == placed_y;
+    placed_x = x;
+    placed_y = y;
+    g_usleep(20000);
+    return settled;
+  }));
   test::tap_key(*window, GDK_KEY_Return, 0);
   Gtk::Menu* menu = test::shown_menu();
   ASSERT_NE(menu, nullptr);
