@@ -110,7 +110,7 @@ protected:
     test::choose(menu, test::item_of(menu, "Default"));
   }
 
-  bool messages_reach(std::size_t count, int timeout_ms = 5000)
+  bool messages_reach(std::size_t count, int timeout_ms = test::launch_wait_ms)
   {
     return test::pump_until(
       [count] { return shown_messages().size() >= count; }, timeout_ms);
@@ -118,7 +118,7 @@ protected:
 
   /// Waits until every started host has ended and its end was handled:
   /// from then on no more messages come.
-  bool all_hosts_ended(int timeout_ms = 5000)
+  bool all_hosts_ended(int timeout_ms = test::launch_wait_ms)
   {
     return test::pump_until(
       [this] { return test::peer(*window).hosts.watched() == 0; }, timeout_ms);
@@ -302,8 +302,8 @@ TEST_F(HostLaunchTest, EachJalvFrom16To110GetsThePresetItCanLoad)
       gtk_dialog_response(GTK_DIALOG(shown.window), GTK_RESPONSE_CLOSE);
       ASSERT_TRUE(test::pump_until([] { return shown_messages().empty(); }));
     } else {
-      ASSERT_TRUE(
-        test::pump_until([&] { return fs::exists(record + ".state"); }))
+      ASSERT_TRUE(test::pump_until(
+        [&] { return fs::exists(record + ".state"); }, test::launch_wait_ms))
         << what;
       EXPECT_EQ(read_file(record + ".args"), c.arguments) << what;
       EXPECT_EQ(read_file(record + ".state"), read_file("/tmp/state.ttl"))
@@ -509,7 +509,8 @@ TEST_F(HostLaunchTest, TheTrayStopsARunningHostThatIgnoresTerm)
   launch_default(host("stubborn",
                       "trap '' TERM; echo $$ >" + pid_file +
                         "; while :; do sleep 0.1; done"));
-  ASSERT_TRUE(test::pump_until([&] { return fs::exists(pid_file); }));
+  ASSERT_TRUE(test::pump_until([&] { return fs::exists(pid_file); },
+                               test::launch_wait_ms));
   const pid_t pid = std::stoi(read_file(pid_file));
   leftover.push_back(pid);
   // No window of its own yet: the pointer over ours still says it starts.
@@ -559,7 +560,8 @@ TEST_F(HostLaunchTest, HostsOutliveTheWindowAndKeepPrinting)
                         "\n"
                         "while :; do echo beat; echo x >>" +
                         beats + "; sleep 0.05; done"));
-  ASSERT_TRUE(test::pump_until([&] { return fs::exists(beats); }));
+  ASSERT_TRUE(
+    test::pump_until([&] { return fs::exists(beats); }, test::launch_wait_ms));
   const pid_t pid = std::stoi(read_file(pid_file));
   leftover.push_back(pid);
   // Its own session: a hang-up or a terminal's signal to us misses it.

@@ -270,7 +270,8 @@ TEST_F(PlantedFileTest, PlantedStateFileIsStoodInForAndLeftAlone)
                         0),
               0u)
       << err;
-    EXPECT_TRUE(test::pump_until([&] { return fs::exists(witness); }))
+    EXPECT_TRUE(test::pump_until([&] { return fs::exists(witness); },
+                                 test::launch_wait_ms))
       << reason;
     // The host was handed the stand-in, which holds the preset.
     const std::string stand_in = test::peer(*window).presets.state_file();
@@ -282,7 +283,8 @@ TEST_F(PlantedFileTest, PlantedStateFileIsStoodInForAndLeftAlone)
     // The next launch goes straight to the stand-in, without a word.
     fs::remove(witness);
     EXPECT_EQ(launch_preset(), "");
-    EXPECT_TRUE(test::pump_until([&] { return fs::exists(witness); }));
+    EXPECT_TRUE(test::pump_until([&] { return fs::exists(witness); },
+                                 test::launch_wait_ms));
     fs::remove(witness);
     EXPECT_EQ(read_file(precious), "keep me\n");
     window.reset();
@@ -293,7 +295,8 @@ TEST_F(PlantedFileTest, PlantedStateFileIsStoodInForAndLeftAlone)
   open();
   write_file(state_file, "old content that is longer than nothing\n");
   EXPECT_EQ(launch_preset(), "");
-  EXPECT_TRUE(test::pump_until([&] { return fs::exists(witness); }));
+  EXPECT_TRUE(test::pump_until([&] { return fs::exists(witness); },
+                               test::launch_wait_ms));
   EXPECT_EQ(read_file(witness), "-l\n/tmp/state.ttl\nurn:q:amp\n");
   EXPECT_EQ(read_file(state_file).find("old content"), std::string::npos);
   EXPECT_NE(read_file(state_file).find("0.75"), std::string::npos);
@@ -313,7 +316,8 @@ TEST_F(PlantedFileTest, HostileUriReachesTheHostAsOneArgument)
   Gtk::MenuItem* default_item = test::item_of(menu, "Default");
   ASSERT_NE(default_item, nullptr);
   default_item->activate();
-  ASSERT_TRUE(test::pump_until([&] { return fs::exists(witness); }));
+  ASSERT_TRUE(test::pump_until([&] { return fs::exists(witness); },
+                               test::launch_wait_ms));
   EXPECT_EQ(read_file(witness), uri + "\n");
   EXPECT_FALSE(fs::exists("/tmp/pwned"));
 }
@@ -343,7 +347,8 @@ TEST_F(PlantedFileTest, FullTmpStopsThePresetLaunchUntilThereIsRoom)
 
   // With room again the same preset starts.
   EXPECT_EQ(launch_preset(), "");
-  EXPECT_TRUE(test::pump_until([&] { return fs::exists(witness); }));
+  EXPECT_TRUE(test::pump_until([&] { return fs::exists(witness); },
+                               test::launch_wait_ms));
 }
 
 TEST_F(PlantedFileTest, MissingOrFailingHostLeavesTheWindowWorking)
@@ -359,14 +364,16 @@ TEST_F(PlantedFileTest, MissingOrFailingHostLeavesTheWindowWorking)
     test::StderrCapture shell_complaint;
     peer.presets.on_default_activate(nullptr, " urn:q:amp & ");
     // Once the host's end is handled, all it printed has been passed on.
-    EXPECT_TRUE(test::pump_until([&] { return peer.hosts.watched() == 0; }))
+    EXPECT_TRUE(test::pump_until([&] { return peer.hosts.watched() == 0; },
+                                 test::launch_wait_ms))
       << interpreter;
     shell_complaint.stop();
     EXPECT_EQ(peer.selection->count_selected_rows(), 0) << interpreter;
   }
   // The window carries on: the next launch with a working host runs.
   EXPECT_EQ(launch_preset(), "");
-  EXPECT_TRUE(test::pump_until([&] { return fs::exists(witness); }));
+  EXPECT_TRUE(test::pump_until([&] { return fs::exists(witness); },
+                               test::launch_wait_ms));
 }
 
 } // namespace

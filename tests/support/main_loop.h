@@ -9,6 +9,11 @@ namespace quillon::test {
 bool
 pump_until(const std::function<bool()>& done, int timeout_ms = 3000);
 
+/// How long a launch may take to reach its host or its message on a
+/// loaded machine: the JACK probe runs the test program again, which is
+/// slow in a sanitizer build, and the help probe runs the host.
+constexpr int launch_wait_ms = 10000;
+
 /// Runs the main loop for `timeout_ms` and tells whether `happened` stayed
 /// false all along; stops early once it holds. For checks that something
 /// does not happen, a background job say, where no event can tell that it
