@@ -4,7 +4,7 @@
 #include "app/desktop_hints.h"
 #include "app/plugin_list.h"
 #include "app/window_toggle.h"
-#include "catalogue/text_rules.h"
+#include "common/utf8_text.h"
 
 #include <gdkmm/window.h>
 #include <glib/gi18n.h>
@@ -126,8 +126,8 @@ LV2PluginList::fill_tray_hosts()
   for (const launch::RunningHost& host : running) {
     auto item = std::make_unique<Gtk::MenuItem>(
       Glib::ustring::compose("%1 (%2)",
-                             catalogue::valid_text(host.plugin.c_str()),
-                             catalogue::valid_text(host.host.c_str())),
+                             valid_text(host.plugin.c_str()),
+                             valid_text(host.host.c_str())),
       false);
     item->set_tooltip_text(_("Stop this plugin"));
     item->signal_activate().connect(

@@ -21,7 +21,7 @@ LV2PluginList::fill_class_list()
   std::vector<std::pair<std::string, Glib::ustring>> keyed;
   for (auto& label : class_labels)
     if (seen.insert(label.raw()).second)
-      keyed.emplace_back(catalogue::collation_key(label), std::move(label));
+      keyed.emplace_back(collation_key(label), std::move(label));
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
     return a.first < b.first;
   });

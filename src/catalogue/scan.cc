@@ -151,7 +151,7 @@ LV2PluginList::show_catalogue()
   for (const std::string& bundle : unreadable_bundles) {
     ++invalid_count;
     invalid_uris += "\n";
-    invalid_uris += catalogue::valid_text(bundle.c_str());
+    invalid_uris += valid_text(bundle.c_str());
     invalid_uris += ": ";
     invalid_uris += _("its description could not be read");
   }

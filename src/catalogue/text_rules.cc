@@ -8,48 +8,6 @@
 namespace quillon::catalogue {
 
 Glib::ustring
-valid_text(const char* text)
-{
-  if (!text)
-    return Glib::ustring();
-  if (g_utf8_validate(text, -1, nullptr))
-    return Glib::ustring(text);
-  gchar* made_valid = g_utf8_make_valid(text, -1);
-  Glib::ustring result(made_valid);
-  g_free(made_valid);
-  return result;
-}
-
-Glib::ustring
-shown_text(const char* text)
-{
-  std::string shown;
-  if (!text)
-    return shown;
-  std::size_t characters = 0;
-  for (const char* at = text; *at;) {
-    if (characters == shown_text_length) {
-      shown += "\u2026";
-      break;
-    }
-    const gunichar c = g_utf8_get_char_validated(at, -1);
-    if (c == gunichar(-1) || c == gunichar(-2)) {
-      shown += "\ufffd";
-      ++at;
-    } else {
-      const auto length = std::size_t(g_unichar_to_utf8(c, nullptr));
-      if (g_unichar_iscntrl(c) || c == 0x2028 || c == 0x2029)
-        shown += ' ';
-      else
-        shown.append(at, length);
-      at += length;
-    }
-    ++characters;
-  }
-  return shown;
-}
-
-Glib::ustring
 cut_name(const Glib::ustring& name)
 {
   Glib::ustring result = name;
@@ -250,15 +208,6 @@ tray_text(int valid_count, int invalid_count, const Glib::ustring& invalid_uris)
   text += _(" invalid plugins found");
   text += invalid_uris;
   return text;
-}
-
-std::string
-collation_key(const Glib::ustring& text)
-{
-  gchar* key = g_utf8_collate_key(text.data(), text.bytes());
-  std::string result(key);
-  g_free(key);
-  return result;
 }
 
 } // namespace quillon::catalogue

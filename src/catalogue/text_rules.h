@@ -4,6 +4,8 @@
 // shown name, the tooltip, the search match text and the tray summary.
 // They need no display and no lilv world.
 
+#include "common/utf8_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <glibmm/ustring.h>
@@ -12,22 +14,6 @@
 #include <vector>
 
 namespace quillon::catalogue {
-
-/// Text from a C string that may be null or not valid UTF-8: null gives the
-/// empty text, invalid sequences are replaced so that every later ustring
-/// operation is safe.
-Glib::ustring
-valid_text(const char* text);
-
-/// The longest text taken from a bundle that is shown, in characters.
-constexpr std::size_t shown_text_length = 300;
-
-/// A text from a bundle as it may be shown, searched and kept: valid_text(),
-/// with control characters (line feeds, tabs) as blanks, and cut after
-/// shown_text_length characters with "…". Reads no further into `text`
-/// than the cut.
-Glib::ustring
-shown_text(const char* text);
 
 /// The name rule: a name longer than 25 characters is cut at its first
 /// " - " (which goes too). Shorter names and names without " - " stay whole.
@@ -115,10 +101,5 @@ Glib::ustring
 tray_text(int valid_count,
           int invalid_count,
           const Glib::ustring& invalid_uris);
-
-/// The collation key under which two texts are equal exactly when
-/// Glib::ustring::compare gives 0. The text must be valid UTF-8.
-std::string
-collation_key(const Glib::ustring& text);
 
 } // namespace quillon::catalogue

@@ -2,8 +2,8 @@
 // server, and how the host takes a preset), the start, and what the user
 // is told while it starts and when it fails.
 
-#include "catalogue/text_rules.h"
 #include "common/diagnostics.h"
+#include "common/utf8_text.h"
 #include "launch/commands.h"
 #include "launch/host_search.h"
 #include "launch/host_windows.h"
@@ -160,7 +160,7 @@ PresetList::proceed(Launch* request)
 void
 PresetList::report_audio(launch::AudioSetup setup, const std::string& what)
 {
-  const Glib::ustring plugin = catalogue::valid_text(what.c_str());
+  const Glib::ustring plugin = valid_text(what.c_str());
   if (setup == launch::AudioSetup::pipewire_without_jack) {
     diagnostic(_("quillon: not starting %s: PipeWire runs, but its JACK "
                  "library is not installed (package pipewire-jack)\n"),
@@ -204,14 +204,14 @@ PresetList::report_no_state(const std::string& host, const std::string& what)
                         "\u201cjalv\u201d) load presets."))
       : Glib::ustring::compose(_("Choose \u201c%1\u201d in the host "
                                  "drop-down: it loads presets."),
-                               catalogue::valid_text(other.c_str()));
+                               valid_text(other.c_str()));
   messages.show(
     Glib::ustring::compose(_("\u201c%1\u201d cannot load presets"),
-                           catalogue::valid_text(host.c_str())),
+                           valid_text(host.c_str())),
     Glib::ustring::compose(
       _("This host starts a plugin with its default values only, so %1 "
         "was not started."),
-      catalogue::valid_text(what.c_str())) +
+      valid_text(what.c_str())) +
       "\n\n" + advice);
 }
 
@@ -225,9 +225,9 @@ PresetList::report_failure(const launch::HostFailure& failure)
              status.c_str());
   const Glib::ustring primary =
     Glib::ustring::compose(_("The host \u201c%1\u201d could not start %2"),
-                           catalogue::valid_text(failure.host.c_str()),
-                           catalogue::valid_text(failure.plugin.c_str()));
-  const Glib::ustring output = catalogue::valid_text(failure.output.c_str());
+                           valid_text(failure.host.c_str()),
+                           valid_text(failure.plugin.c_str()));
+  const Glib::ustring output = valid_text(failure.output.c_str());
   Glib::ustring secondary;
   const std::string cause = launch::cause_sentence(failure.cause);
   if (!cause.empty())

@@ -3,9 +3,9 @@
 #include "launch/preset_list.h"
 
 #include "catalogue/cache_file.h"
-#include "catalogue/text_rules.h"
 #include "common/diagnostics.h"
 #include "common/lilv_ptr.h"
+#include "common/utf8_text.h"
 #include "launch/commands.h"
 #include "launch/preset_lookup.h"
 #include "launch/urid_table.h"
@@ -59,8 +59,7 @@ PresetList::show_presets(const Glib::ustring& tail,
   plugin_name.clear();
   if (plugin) {
     const NodePtr name(lilv_plugin_get_name(plugin));
-    plugin_name =
-      catalogue::shown_text(name ? lilv_node_as_string(name.get()) : "").raw();
+    plugin_name = shown_text(name ? lilv_node_as_string(name.get()) : "").raw();
   }
   list_store->clear();
   for (const launch::PresetEntry& preset : found) {

@@ -1,6 +1,6 @@
 #include "marks/mark_set.h"
 
-#include "catalogue/text_rules.h"
+#include "common/utf8_text.h"
 
 namespace quillon::marks {
 
@@ -19,7 +19,7 @@ MarkSet::MarkSet(const std::vector<Glib::ustring>& marks)
 {
   for (const auto& entry : marks)
     if (entry.validate())
-      keys.insert(catalogue::collation_key(entry));
+      keys.insert(collation_key(entry));
 }
 
 } // namespace quillon::marks

@@ -3,6 +3,7 @@
 
 #include "app/plugin_list.h"
 #include "common/diagnostics.h"
+#include "common/utf8_text.h"
 #include "marks/mark_file.h"
 #include "marks/mark_set.h"
 
@@ -170,7 +171,7 @@ LV2PluginList::tell_failed_save(const Glib::ustring& file,
     _("%1: %2\n\nThe marks are kept while quillon runs. Make room or "
       "fix the file, then quit again to save them."),
     file,
-    catalogue::valid_text(reason.c_str())));
+    valid_text(reason.c_str())));
   save_failure->add_button(_("_Quit without saving"), Gtk::RESPONSE_REJECT);
   save_failure->add_button(_("_Keep running"), Gtk::RESPONSE_CANCEL);
   save_failure->set_default_response(Gtk::RESPONSE_CANCEL);

@@ -57,13 +57,13 @@ check_membership(const std::vector<Glib::ustring>& entries)
     FUZZ_CHECK(listed == entry.validate());
     if (!entry.validate())
       continue;
-    FUZZ_CHECK(set.contains_key(quillon::catalogue::collation_key(entry)));
+    FUZZ_CHECK(set.contains_key(quillon::collation_key(entry)));
     // A URI one character shorter: listed or not, both answer alike.
     if (entry.empty())
       continue;
     const Glib::ustring shorter = entry.substr(0, entry.size() - 1);
     FUZZ_CHECK(quillon::marks::contains(entries, shorter) ==
-               set.contains_key(quillon::catalogue::collation_key(shorter)));
+               set.contains_key(quillon::collation_key(shorter)));
   }
 }
 

@@ -78,8 +78,7 @@ TEST_F(HostileNames, BrokenAndHugeNamesBecomeValidRows)
   ASSERT_EQ(names().size(), 3u);
   EXPECT_EQ(names()[0], "Cut here");
   EXPECT_EQ(names()[1],
-            "Huge " + std::string(catalogue::shown_text_length - 5, 'x') +
-              "\u2026");
+            "Huge " + std::string(shown_text_length - 5, 'x') + "\u2026");
   const std::string odd = names()[2];
   ASSERT_TRUE(Glib::ustring(odd).validate());
   EXPECT_EQ(odd.find("Lone "), 0u) << odd;

@@ -49,8 +49,8 @@ TEST(MarkMembership, InvalidOrDifferentEntriesMatchNothing)
   EXPECT_FALSE(contains(marks, "urn:b"));
   EXPECT_TRUE(contains(marks, "urn:c"));
   const MarkSet set(marks);
-  EXPECT_FALSE(set.contains_key(catalogue::collation_key("urn:a")));
-  EXPECT_TRUE(set.contains_key(catalogue::collation_key("urn:c")));
+  EXPECT_FALSE(set.contains_key(collation_key("urn:a")));
+  EXPECT_TRUE(set.contains_key(collation_key("urn:c")));
 }
 
 class ReplaceFile : public ::testing::Test
