@@ -1,8 +1,10 @@
 #include "launch/preset_lookup.h"
 
-#include "catalogue/text_rules.h"
 #include "common/diagnostics.h"
 #include "common/lilv_ptr.h"
+#include "common/utf8_text.h"
+#include "launch/state_text.h"
+#include "launch/urid_table.h"
 
 #include <glib/gi18n.h>
 #include <lv2/presets/presets.h>
@@ -48,11 +50,36 @@ find_presets(LilvWorld* world, const LilvPlugin* plugin)
     // it, to find the preset again.
     const LilvNode* label = lilv_nodes_get_first(labels.get());
     presets.push_back(
-      { catalogue::shown_text(label ? lilv_node_as_string(label) : nullptr)
-          .raw(),
+      { shown_text(label ? lilv_node_as_string(label) : nullptr).raw(),
         text_of(preset) });
   }
   return presets;
+}
+
+std::optional<std::string>
+preset_state_text(LilvWorld* world,
+                  const std::string& uri,
+                  const std::string& label)
+{
+  LV2_URID_Map map{ nullptr, urid_map };
+  LV2_URID_Unmap unmap{ nullptr, urid_unmap };
+  const NodePtr node(lilv_new_uri(world, uri.c_str()));
+  const StatePtr state(node ? lilv_state_new_from_world(world, &map, node.get())
+                            : nullptr);
+  if (!state) {
+    diagnostic(_("Preset <%s> has no state\n"), uri.c_str());
+    return std::nullopt;
+  }
+  lilv_state_set_label(state.get(), label.c_str());
+  char* serialised = lilv_state_to_string(
+    world, &map, &unmap, state.get(), uri.c_str(), nullptr);
+  if (!serialised) {
+    diagnostic(_("Preset <%s> gave no state text\n"), uri.c_str());
+    return std::nullopt;
+  }
+  std::string text = serialised;
+  lilv_free(serialised);
+  return empty_first_iri(text);
 }
 
 } // namespace quillon::launch

@@ -2,12 +2,11 @@
 // loads.
 
 #include "common/diagnostics.h"
-#include "common/lilv_ptr.h"
 #include "launch/checked_file.h"
 #include "launch/commands.h"
 #include "launch/preset_list.h"
+#include "launch/preset_lookup.h"
 #include "launch/state_text.h"
-#include "launch/urid_table.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include <giomm/error.h>
 #include <giomm/unixoutputstream.h>
 #include <glib/gi18n.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -44,28 +44,9 @@ PresetList::write_preset_state(LilvWorld* world,
                                const Glib::ustring& uri,
                                const Glib::ustring& label)
 {
-  LV2_URID_Map map{ nullptr, launch::urid_map };
-  LV2_URID_Unmap unmap{ nullptr, launch::urid_unmap };
-  std::string text;
-  {
-    const NodePtr node(lilv_new_uri(world, uri.c_str()));
-    const StatePtr state(
-      node ? lilv_state_new_from_world(world, &map, node.get()) : nullptr);
-    if (!state) {
-      diagnostic(_("Preset <%s> has no state\n"), uri.c_str());
-      return false;
-    }
-    lilv_state_set_label(state.get(), label.c_str());
-    char* serialised = lilv_state_to_string(
-      world, &map, &unmap, state.get(), uri.c_str(), nullptr);
-    if (!serialised) {
-      diagnostic(_("Preset <%s> gave no state text\n"), uri.c_str());
-      return false;
-    }
-    text = serialised;
-    lilv_free(serialised);
-  }
-  return write_state_file(launch::empty_first_iri(text));
+  const std::optional<std::string> text =
+    launch::preset_state_text(world, uri.raw(), label.raw());
+  return text && write_state_file(*text);
 }
 
 bool
