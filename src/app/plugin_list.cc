@@ -15,6 +15,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/cellrenderertoggle.h>
+#include <gtkmm/main.h>
 #include <gtkmm/rc.h>
 #include <gtkmm/scrollbar.h>
 
@@ -79,6 +80,7 @@ LV2PluginList::LV2PluginList()
   find_hosts();
   control_fifo = ControlFifo::get_instance();
   control_fifo->window = this;
+  control_fifo->end_main_loop = [] { Gtk::Main::quit(); };
   hot_key = GlobalHotKey::get_instance();
   hot_key->window = this;
 

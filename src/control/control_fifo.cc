@@ -12,7 +12,6 @@
 #include <glib.h>
 #include <glib/gi18n.h>
 #include <glibmm/main.h>
-#include <gtkmm/main.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -214,7 +213,7 @@ ControlFifo::check_taken()
   if (ioctl(fd.get(), FIONREAD, &unread) == 0 && unread == 0) {
     // Only the owner reads: all that was written before, this process's
     // announcement included, has reached it.
-    Gtk::Main::quit();
+    end_main_loop();
     return false;
   }
   switch (take_lock()) {
@@ -235,7 +234,7 @@ ControlFifo::check_taken()
   if (g_get_monotonic_time() - waiting_since >= give_up_us) {
     diagnostic(_("quillon: the instance that owns %s does not answer\n"),
                path.c_str());
-    Gtk::Main::quit();
+    end_main_loop();
     return false;
   }
   return true;
@@ -288,13 +287,13 @@ ControlFifo::handle_line(const control::LineReader::Line& line)
              : control::classify_line(line.text, announcement.raw());
   switch (lines.react(message)) {
     case control::Reaction::quit:
-      Gtk::Main::quit();
+      end_main_loop();
       break;
     case control::Reaction::leave:
       is_owner = false;
       if (window)
         window->close_window();
-      Glib::signal_idle().connect_once(sigc::ptr_fun(&Gtk::Main::quit),
+      Glib::signal_idle().connect_once([this] { end_main_loop(); },
                                        Glib::PRIORITY_DEFAULT_IDLE);
       break;
     case control::Reaction::show:

@@ -4,6 +4,7 @@
 #include "control/line_reader.h"
 #include "control/messages.h"
 
+#include <functional>
 #include <glib.h>
 #include <glibmm/iochannel.h>
 #include <glibmm/ustring.h>
@@ -52,6 +53,9 @@ public:
   bool is_owner = false;
   Glib::ustring announcement;
   WindowControl* window = nullptr;
+  /// Ends the program's main loop: the toolkit's own, handed in by the
+  /// window. Until then nothing ends, as nothing runs yet.
+  std::function<void()> end_main_loop = [] {};
 
 private:
   ControlFifo();

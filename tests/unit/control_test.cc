@@ -1,11 +1,18 @@
-// The control FIFO's path, line reader and messages.
+// The control FIFO's path, line reader and messages, and the owner acting
+// on the lines it reads, with the window and the main loop the test's own.
 
+#include "app/window_control.h"
+#include "control/control_fifo.h"
 #include "control/fifo_path.h"
 #include "control/line_reader.h"
 #include "control/messages.h"
+#include "support/stderr_capture.h"
 
+#include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace quillon::control {
@@ -84,6 +91,65 @@ TEST(OwnerLines, ExitsLeftByADeadOwnerAreDroppedOnTakeover)
   lines.set_taking_over(false);
   EXPECT_EQ(lines.react(Message::exit), Reaction::drop);
   EXPECT_EQ(lines.react(Message::exit), Reaction::leave);
+}
+
+/// The window's side of the control lines, written down.
+class RecordingWindow final : public WindowControl
+{
+public:
+  void show_window() override { done += "show "; }
+  void hide_window() override { done += "hide "; }
+  void systray_action() override { done += "tray "; }
+  void close_window() override { done += "close "; }
+  std::string done;
+};
+
+TEST(ControlFifo, TheOwnerActsOnEachLineWrittenToIt)
+{
+  // The process owns the FIFO of the test's private /tmp.
+  ControlFifo& fifo = *ControlFifo::get_instance();
+  ASSERT_TRUE(fifo.is_owner);
+  RecordingWindow window;
+  int loop_ends = 0;
+  fifo.window = &window;
+  fifo.end_main_loop = [&loop_ends] { ++loop_ends; };
+  fifo.announcement = "PID: 1";
+  const int writer = open(fifo.path.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  struct Case
+  {
+    std::string lines;
+    std::string done;
+    int loop_ends;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+    { "show\nhide\nsystray action\n", "show hide tray ", 0, "" },
+    { "quit\n", "", 1, "" },
+    { "what\n", "", 0, "quillon * Unknown Message\n what\n\n" },
+    // A newcomer answered; its "exit" comes back and is dropped.
+    { "PID: 42\n", "show ", 0, "" },
+    { "", "", 0, "" },
+    // Another program's "exit": the window goes and the loop ends idle.
+    { "exit\n", "close ", 1, "" },
+  };
+  for (const Case& c : cases) {
+    window.done.clear();
+    loop_ends = 0;
+    ASSERT_EQ(write(writer, c.lines.data(), c.lines.size()),
+              ssize_t(c.lines.size()));
+    test::StderrCapture err;
+    fifo.read_input();
+    while (g_main_context_iteration(nullptr, false))
+      continue;
+    EXPECT_EQ(window.done, c.done) << c.lines;
+    EXPECT_EQ(loop_ends, c.loop_ends) << c.lines;
+    EXPECT_EQ(err.stop(), c.said) << c.lines;
+  }
+  EXPECT_FALSE(fifo.is_owner);
+  close(writer);
+  fifo.window = nullptr;
+  fifo.end_main_loop = [] {};
 }
 
 std::vector<LineReader::Line>
