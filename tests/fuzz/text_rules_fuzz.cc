@@ -50,7 +50,7 @@ is_valid(const std::string& bytes)
 Glib::ustring
 checked_text(const std::string& raw)
 {
-  const Glib::ustring text = valid_text(raw.c_str());
+  const Glib::ustring text = quillon::valid_text(raw.c_str());
   FUZZ_CHECK(text.validate());
   FUZZ_CHECK(text.raw().find('\0') == std::string::npos);
   const char* valid_end = nullptr;
