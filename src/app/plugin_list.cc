@@ -98,6 +98,9 @@ LV2PluginList::LV2PluginList()
   pack_widgets();
   set_icon(resource_image("/quillon/lv2_16.png"));
 
+  autostart_item.set_label(_("Start at login"));
+  show_autostart_state();
+  tray_menu.append(autostart_item);
   quit_item.set_label(_("Quit"));
   tray_menu.append(quit_item);
   status_icon = Gtk::StatusIcon::create(resource_image("/quillon/lv2.png"));
@@ -257,6 +260,8 @@ LV2PluginList::connect_signals()
     sigc::mem_fun(*this, &LV2PluginList::systray_action));
   status_icon->signal_popup_menu().connect(
     sigc::mem_fun(*this, &LV2PluginList::systray_menu));
+  autostart_item.signal_toggled().connect(
+    sigc::mem_fun(*this, &LV2PluginList::on_autostart_toggled));
   quit_item.signal_activate().connect(
     sigc::mem_fun(*this, &LV2PluginList::on_quit));
 }

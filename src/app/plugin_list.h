@@ -13,6 +13,7 @@
 #include <gdk/gdk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
@@ -89,6 +90,10 @@ public:
   /// Puts the hosts started from here that still run at the top of the
   /// tray menu, each stopping its host when chosen.
   void fill_tray_hosts();
+  /// Ticks "Start at login" as the autostart entry says.
+  void show_autostart_state();
+  /// Writes or removes the autostart entry as the item was ticked.
+  void on_autostart_toggled();
 
   // The window's shortcuts, wherever the focus is: they act on the press
   // and see the focused widget's own handling only when they pass a key on.
@@ -167,6 +172,7 @@ private:
   Gtk::ComboBoxText search_combo;
   Gtk::TreeView tree_view;
   Gtk::Menu tray_menu;
+  Gtk::CheckMenuItem autostart_item;
   Gtk::MenuItem quit_item;
   std::vector<std::unique_ptr<Gtk::MenuItem>> tray_host_items;
   std::unique_ptr<Gtk::SeparatorMenuItem> tray_separator;

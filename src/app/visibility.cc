@@ -1,13 +1,16 @@
 // Showing and hiding the window, and the tray menu. The window keeps its
 // position across hiding so that it comes back where it was.
 
+#include "app/autostart.h"
 #include "app/desktop_hints.h"
 #include "app/plugin_list.h"
 #include "app/window_toggle.h"
+#include "common/diagnostics.h"
 #include "common/utf8_text.h"
 
 #include <gdkmm/window.h>
 #include <glib/gi18n.h>
+#include <glibmm/miscutils.h>
 #include <gtk/gtk.h>
 
 namespace quillon {
@@ -105,6 +108,7 @@ void
 LV2PluginList::systray_menu(guint /*button*/, guint32 /*activate_time*/)
 {
   fill_tray_hosts();
+  show_autostart_state();
   tray_menu.show_all();
   tray_menu.popup(2, gtk_get_current_event_time());
 }
@@ -137,6 +141,39 @@ LV2PluginList::fill_tray_hosts()
   }
   tray_separator = std::make_unique<Gtk::SeparatorMenuItem>();
   tray_menu.insert(*tray_separator, position);
+}
+
+namespace {
+
+std::string
+autostart_path()
+{
+  return autostart::entry_path(Glib::get_user_config_dir());
+}
+
+} // namespace
+
+void
+LV2PluginList::show_autostart_state()
+{
+  // Read each time the menu opens: the user may have changed the entry
+  // elsewhere, in the session's own settings say. Setting the state the
+  // file has never writes it (on_autostart_toggled()).
+  autostart_item.set_active(autostart::enabled(autostart_path()));
+}
+
+void
+LV2PluginList::on_autostart_toggled()
+{
+  const std::string path = autostart_path();
+  const bool wanted = autostart_item.get_active();
+  if (wanted == autostart::enabled(path))
+    return;
+  const std::string error = autostart::set_enabled(path, wanted);
+  if (!error.empty())
+    diagnostic(
+      _("quillon: cannot write %s: %s\n"), path.c_str(), error.c_str());
+  show_autostart_state();
 }
 
 } // namespace quillon

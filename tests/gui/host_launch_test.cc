@@ -524,7 +524,8 @@ TEST_F(HostLaunchTest, TheTrayStopsARunningHostThatIgnoresTerm)
   window->fill_tray_hosts();
   std::vector<Gtk::Widget*> items =
     test::peer(*window).tray_menu.get_children();
-  ASSERT_EQ(items.size(), 3u); // the host, a separator, "Quit"
+  ASSERT_EQ(items.size(),
+            4u); // the host, a separator, "Start at login", "Quit"
   auto* item = dynamic_cast<Gtk::MenuItem*>(items[0]);
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->get_label(), "Amp (" + bin + "/stubborn)");
@@ -547,7 +548,7 @@ TEST_F(HostLaunchTest, TheTrayStopsARunningHostThatIgnoresTerm)
   // Stopped on request: no failure.
   EXPECT_TRUE(shown_messages().empty());
   window->fill_tray_hosts();
-  EXPECT_EQ(test::peer(*window).tray_menu.get_children().size(), 1u);
+  EXPECT_EQ(test::peer(*window).tray_menu.get_children().size(), 2u);
 }
 
 TEST_F(HostLaunchTest, HostsOutliveTheWindowAndKeepPrinting)

@@ -1,15 +1,20 @@
 // Showing and hiding the window under a real window manager (openbox).
 
+#include "app/autostart.h"
 #include "app/desktop_hints.h"
+#include "app/version.h"
+#include "support/files.h"
 #include "support/key_events.h"
 #include "support/main_loop.h"
 #include "support/window_fixture.h"
 #include "support/window_manager.h"
 #include "support/window_peer.h"
 
+#include <filesystem>
 #include <gdk/gdkkeysyms.h>
 #include <gdkmm/window.h>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace quillon {
 namespace {
@@ -215,13 +220,32 @@ TEST_F(Visibility, AWindowOnAnotherDesktopComesToTheCurrentOne)
   EXPECT_EQ(desktop::current_desktop(window->gobj()), current);
 }
 
-TEST_F(Visibility, TrayMenuPopsUpWithItsQuitItem)
+TEST_F(Visibility, TrayMenuStartsAtLoginAsItsEntrySaysAndQuits)
 {
-  window->systray_menu(3, 0);
-  EXPECT_TRUE(test::pump_until(
-    [this] { return test::peer(*window).tray_menu.get_mapped(); }));
-  EXPECT_EQ(test::peer(*window).quit_item.get_label(), "Quit");
-  test::peer(*window).tray_menu.popdown();
+  Gtk::CheckMenuItem& autostart = test::peer(*window).autostart_item;
+  const std::string entry = std::string(std::getenv("XDG_CONFIG_HOME")) +
+                            "/autostart/" + QUILLON_APP_ID ".desktop";
+  EXPECT_FALSE(autostart.get_active());
+  autostart.activate();
+  EXPECT_TRUE(autostart.get_active());
+  EXPECT_NE(test::read_file(entry).find("\nExec=quillon -s\n"),
+            std::string::npos);
+  autostart.activate();
+  EXPECT_FALSE(autostart.get_active());
+  EXPECT_FALSE(std::filesystem::exists(entry));
+
+  // An entry written elsewhere shows when the menu pops up; one the
+  // session is told to skip does not.
+  for (const bool hidden : { false, true }) {
+    test::write_file(entry,
+                     autostart::entry_text() + (hidden ? "Hidden=true\n" : ""));
+    window->systray_menu(3, 0);
+    EXPECT_TRUE(test::pump_until(
+      [this] { return test::peer(*window).tray_menu.get_mapped(); }));
+    EXPECT_EQ(autostart.get_active(), !hidden);
+    EXPECT_EQ(test::peer(*window).quit_item.get_label(), "Quit");
+    test::peer(*window).tray_menu.popdown();
+  }
 }
 
 } // namespace

@@ -23,6 +23,7 @@ public:
     , search_combo(window.search_combo)
     , tree_view(window.tree_view)
     , tray_menu(window.tray_menu)
+    , autostart_item(window.autostart_item)
     , quit_item(window.quit_item)
     , window_x(window.window_x)
     , window_y(window.window_y)
@@ -63,6 +64,7 @@ public:
   Gtk::ComboBoxText& search_combo;
   Gtk::TreeView& tree_view;
   Gtk::Menu& tray_menu;
+  Gtk::CheckMenuItem& autostart_item;
   Gtk::MenuItem& quit_item;
   int& window_x;
   int& window_y;
