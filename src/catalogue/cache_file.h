@@ -6,7 +6,9 @@
 
 #include "catalogue/record_sources.h"
 #include "catalogue/row_cache.h"
+#include "common/posix_io.h"
 
+#include <cstdint>
 #include <glib.h>
 #include <optional>
 #include <string>
@@ -88,8 +90,8 @@ private:
   void fail(int error);
 
   std::string directory_path;
-  int directory_fd = -1;
-  int file_fd = -1;
+  FileDescriptor directory_fd;
+  FileDescriptor file_fd;
   std::string temporary_name;
   std::string buffer;
   GChecksum* checksum = nullptr;
