@@ -222,7 +222,6 @@ writer_leftover(const std::string& name)
 CacheWriter::CacheWriter(const std::string& directory, const Digest& key)
   : directory_path(directory)
   , buffer(cache_header(key))
-  , checksum(g_checksum_new(G_CHECKSUM_SHA256))
 {
   if (directory.empty()) {
     failed = true; // No home: there is nowhere to keep a cache.
@@ -271,7 +270,6 @@ CacheWriter::~CacheWriter()
   file_fd = FileDescriptor();
   if (!committed && directory_fd && !temporary_name.empty())
     unlinkat(directory_fd.get(), temporary_name.c_str(), 0);
-  g_checksum_free(checksum);
 }
 
 void
@@ -291,8 +289,7 @@ CacheWriter::flush()
 {
   if (failed || buffer.empty())
     return;
-  g_checksum_update(
-    checksum, reinterpret_cast<const guchar*>(buffer.data()), buffer.size());
+  checksum.update(buffer);
   if (!write_all(file_fd.get(), buffer))
     fail(errno);
   buffer.clear();
@@ -318,9 +315,7 @@ CacheWriter::commit()
   flush();
   if (failed)
     return false;
-  Digest digest{};
-  gsize length = digest.size();
-  g_checksum_get_digest(checksum, digest.data(), &length);
+  const Digest digest = checksum.digest();
   if (!write_all(file_fd.get(), digest.data(), digest.size()) ||
       fsync(file_fd.get()) != 0) {
     fail(errno);

@@ -7,9 +7,9 @@
 #include "catalogue/record_sources.h"
 #include "catalogue/row_cache.h"
 #include "common/posix_io.h"
+#include "common/sha256.h"
 
 #include <cstdint>
-#include <glib.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,7 +94,7 @@ private:
   FileDescriptor file_fd;
   std::string temporary_name;
   std::string buffer;
-  GChecksum* checksum = nullptr;
+  Sha256 checksum;
   std::uint32_t count = 0;
   bool failed = false;
   bool committed = false;

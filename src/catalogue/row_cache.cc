@@ -1,5 +1,7 @@
 #include "catalogue/row_cache.h"
 
+#include "common/sha256.h"
+
 #include <algorithm>
 #include <cstring>
 #include <glib.h>
@@ -101,14 +103,9 @@ private:
 Digest
 digest_of(std::string_view bytes)
 {
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(
-    checksum, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  Digest digest{};
-  gsize length = digest.size();
-  g_checksum_get_digest(checksum, digest.data(), &length);
-  g_checksum_free(checksum);
-  return digest;
+  Sha256 checksum;
+  checksum.update(bytes);
+  return checksum.digest();
 }
 
 void
