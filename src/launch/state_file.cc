@@ -56,14 +56,13 @@ PresetList::write_preset_state(LilvWorld* world,
       return false;
     }
     lilv_state_set_label(state.get(), label.c_str());
-    char* serialised = lilv_state_to_string(
-      world, &map, &unmap, state.get(), uri.c_str(), nullptr);
+    const StringPtr serialised(lilv_state_to_string(
+      world, &map, &unmap, state.get(), uri.c_str(), nullptr));
     if (!serialised) {
       diagnostic(_("Preset <%s> gave no state text\n"), uri.c_str());
       return false;
     }
-    text = serialised;
-    lilv_free(serialised);
+    text = serialised.get();
   }
   return write_state_file(launch::empty_first_iri(text));
 }
