@@ -169,18 +169,6 @@ parse_records(std::string_view body)
   return records;
 }
 
-std::string
-encode_cache(const Digest& key, const std::vector<PluginRecord>& records)
-{
-  std::string out = cache_header(key);
-  for (const auto& record : records)
-    encode_record(out, record);
-  append_u32(out, std::uint32_t(records.size()));
-  const Digest digest = digest_of(out);
-  out.append(digest.begin(), digest.end());
-  return out;
-}
-
 ParsedCache
 parse_cache(std::string_view bytes, const Digest& key)
 {
