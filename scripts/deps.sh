@@ -11,8 +11,9 @@ run_packages="xvfb openbox trayer imagemagick x11-utils xdotool gawk
 # Installed by scripts/run when lilv finds no plugin at all: a few real
 # plugins, calf's with presets.
 demo_plugin_packages="mda-lv2 calf-plugins"
-# The checks of scripts/lint: the C++ formatting and the shell scripts.
-lint_packages="clang-format-14 shellcheck"
+# The checks of scripts/lint: the C++ formatting, clang-tidy and the shell
+# scripts.
+lint_packages="clang-format-14 clang-tidy-14 shellcheck"
 # The launch tests run the hosts on a real PipeWire as well as on JACK.
 test_packages="googletest libgtest-dev xclip util-linux locales
   mda-lv2 swh-lv2 x42-plugins calf-plugins lsp-plugins-lv2

@@ -1,6 +1,7 @@
 #include "catalogue/bundle_load.h"
 
 #include "catalogue/cache_key.h"
+#include "common/posix_io.h"
 
 #include <dirent.h>
 
@@ -12,12 +13,10 @@ namespace {
 std::vector<std::string>
 entries_of(const std::string& directory)
 {
-  DIR* listing = opendir(directory.c_str());
+  const Listing listing(opendir(directory.c_str()));
   if (!listing)
     return {};
-  std::vector<std::string> names = entry_names(listing);
-  closedir(listing);
-  return names;
+  return entry_names(listing.get());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <glib.h>
 #include <glib/gi18n.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -221,7 +222,6 @@ writer_leftover(const std::string& name)
 CacheWriter::CacheWriter(const std::string& directory, const Digest& key)
   : directory_path(directory)
   , buffer(cache_header(key))
-  , checksum(g_checksum_new(G_CHECKSUM_SHA256))
 {
   if (directory.empty()) {
     failed = true; // No home: there is nowhere to keep a cache.
@@ -231,10 +231,10 @@ CacheWriter::CacheWriter(const std::string& directory, const Digest& key)
     fail(errno);
     return;
   }
-  directory_fd =
-    open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  directory_fd = FileDescriptor(
+    open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat status;
-  if (directory_fd < 0 || fstat(directory_fd, &status) != 0) {
+  if (!directory_fd || fstat(directory_fd.get(), &status) != 0) {
     fail(errno);
     return;
   }
@@ -242,22 +242,23 @@ CacheWriter::CacheWriter(const std::string& directory, const Digest& key)
     fail(EPERM);
     return;
   }
-  if ((status.st_mode & 077) != 0 && fchmod(directory_fd, 0700) != 0) {
+  if ((status.st_mode & 077) != 0 && fchmod(directory_fd.get(), 0700) != 0) {
     fail(errno);
     return;
   }
-  for (int attempt = 0; attempt < 100 && file_fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < 100 && !file_fd; ++attempt) {
     temporary_name = "." + std::string(cache_file_name) + "-" +
                      std::to_string(getpid()) + "-" +
                      std::to_string(g_random_int());
-    file_fd = openat(directory_fd,
-                     temporary_name.c_str(),
-                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                     0600);
-    if (file_fd < 0 && errno != EEXIST)
+    file_fd = FileDescriptor(
+      openat(directory_fd.get(),
+             temporary_name.c_str(),
+             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+             0600));
+    if (!file_fd && errno != EEXIST)
       break;
   }
-  if (file_fd < 0) {
+  if (!file_fd) {
     temporary_name.clear();
     fail(errno);
   }
@@ -265,13 +266,10 @@ CacheWriter::CacheWriter(const std::string& directory, const Digest& key)
 
 CacheWriter::~CacheWriter()
 {
-  if (file_fd >= 0)
-    close(file_fd); // Nothing is kept of a file that did not commit.
-  if (!committed && directory_fd >= 0 && !temporary_name.empty())
-    unlinkat(directory_fd, temporary_name.c_str(), 0);
-  if (directory_fd >= 0)
-    close(directory_fd);
-  g_checksum_free(checksum);
+  // Closed first, unchecked: nothing is kept of a file that did not commit.
+  file_fd = FileDescriptor();
+  if (!committed && directory_fd && !temporary_name.empty())
+    unlinkat(directory_fd.get(), temporary_name.c_str(), 0);
 }
 
 void
@@ -291,9 +289,8 @@ CacheWriter::flush()
 {
   if (failed || buffer.empty())
     return;
-  g_checksum_update(
-    checksum, reinterpret_cast<const guchar*>(buffer.data()), buffer.size());
-  if (!write_all(file_fd, buffer))
+  checksum.update(buffer);
+  if (!write_all(file_fd.get(), buffer))
     fail(errno);
   buffer.clear();
 }
@@ -318,30 +315,27 @@ CacheWriter::commit()
   flush();
   if (failed)
     return false;
-  Digest digest{};
-  gsize length = digest.size();
-  g_checksum_get_digest(checksum, digest.data(), &length);
-  if (!write_all(file_fd, digest.data(), digest.size()) ||
-      fsync(file_fd) != 0) {
+  const Digest digest = checksum.digest();
+  if (!write_all(file_fd.get(), digest.data(), digest.size()) ||
+      fsync(file_fd.get()) != 0) {
     fail(errno);
     return false;
   }
-  const int closing = close(file_fd);
-  file_fd = -1;
-  if (closing != 0) {
+  if (file_fd.close_checked() != 0) {
     fail(errno);
     return false;
   }
-  if (renameat(
-        directory_fd, temporary_name.c_str(), directory_fd, cache_file_name) !=
-      0) {
+  if (renameat(directory_fd.get(),
+               temporary_name.c_str(),
+               directory_fd.get(),
+               cache_file_name) != 0) {
     fail(errno);
     return false;
   }
   committed = true;
   // The rename is made durable with the directory; if that fails the cache
   // is at worst missing after a crash, which is a full scan.
-  fsync(directory_fd);
+  fsync(directory_fd.get());
   // What earlier writers, killed midway, left behind.
   remove_leftovers(directory_path, [](const std::string& name) {
     return writer_leftover(name) ||

@@ -6,8 +6,10 @@
 
 #include "catalogue/record_sources.h"
 #include "catalogue/row_cache.h"
+#include "common/posix_io.h"
+#include "common/sha256.h"
 
-#include <glib.h>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,11 +90,11 @@ private:
   void fail(int error);
 
   std::string directory_path;
-  int directory_fd = -1;
-  int file_fd = -1;
+  FileDescriptor directory_fd;
+  FileDescriptor file_fd;
   std::string temporary_name;
   std::string buffer;
-  GChecksum* checksum = nullptr;
+  Sha256 checksum;
   std::uint32_t count = 0;
   bool failed = false;
   bool committed = false;

@@ -1,6 +1,7 @@
 #include "catalogue/cache_key.h"
 
 #include "catalogue/row_cache.h"
+#include "common/posix_io.h"
 
 #include <algorithm>
 #include <atomic>
@@ -158,7 +159,7 @@ using SeenDirectories = std::set<std::pair<dev_t, ino_t>>;
 
 void
 walk(WalkRecord& record,
-     int fd,
+     FileDescriptor fd,
      const std::string& prefix,
      int depth,
      SeenDirectories& seen);
@@ -188,33 +189,32 @@ walk_entry(WalkRecord& record,
   if (!S_ISDIR(status.st_mode) || depth >= deepest ||
       !seen.emplace(status.st_dev, status.st_ino).second)
     return;
-  const int sub = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (sub < 0) {
+  FileDescriptor sub(
+    openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!sub) {
     record.tag('?');
     return;
   }
-  walk(record, sub, path, depth + 1, seen);
+  walk(record, std::move(sub), path, depth + 1, seen);
   record.tag('u');
 }
 
-/// Every entry of the directory `fd` (which this takes over) in name
-/// order, each with its status, and every directory below it.
+/// Every entry of the directory `fd` in name order, each with its status,
+/// and every directory below it.
 void
 walk(WalkRecord& record,
-     int fd,
+     FileDescriptor fd,
      const std::string& prefix,
      int depth,
      SeenDirectories& seen)
 {
-  DIR* directory = fdopendir(fd);
+  const Listing directory = list_directory(std::move(fd));
   if (!directory) {
-    close(fd);
     record.tag('?');
     return;
   }
-  for (const auto& name : entry_names(directory))
-    walk_entry(record, dirfd(directory), name, prefix, depth, seen);
-  closedir(directory);
+  for (const auto& name : entry_names(directory.get()))
+    walk_entry(record, dirfd(directory.get()), name, prefix, depth, seen);
 }
 
 /// One entry right under a walked directory (a bundle, mostly): the digest
@@ -308,25 +308,22 @@ fingerprint(const KeyInputs& inputs, const std::function<void()>& walk_begun)
     record.tag('d');
     record.text(directory);
     struct stat status;
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || fstat(fd, &status) != 0) {
+    FileDescriptor fd(
+      open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd || fstat(fd.get(), &status) != 0) {
       record.status(nullptr, errno);
-      if (fd >= 0)
-        close(fd);
       continue;
     }
     record.status(&status, 0);
     seen.emplace(status.st_dev, status.st_ino);
-    DIR* listing = fdopendir(fd);
+    const Listing listing = list_directory(std::move(fd));
     if (!listing) {
-      close(fd);
       record.tag('?');
       continue;
     }
-    const std::vector<std::string> names = entry_names(listing);
+    const std::vector<std::string> names = entry_names(listing.get());
     const std::vector<BundleShare> shares =
-      bundle_shares(dirfd(listing), names, walk_time, seen);
-    closedir(listing);
+      bundle_shares(dirfd(listing.get()), names, walk_time, seen);
     for (std::size_t i = 0; i < names.size(); ++i) {
       record.tag('b');
       record.digest(shares[i].digest);

@@ -1,6 +1,7 @@
 #include "catalogue/cached_scan.h"
 
 #include "catalogue/cache_file.h"
+#include "common/lilv_ptr.h"
 #include "common/posix_io.h"
 
 #include <algorithm>
@@ -44,18 +45,12 @@ under(const std::string& path, const std::vector<std::string>& directories)
   return false;
 }
 
-struct LilvFree
-{
-  void operator()(char* text) const { lilv_free(text); }
-};
-
 bool
 file_under(const LilvNode* uri, const std::vector<std::string>& directories)
 {
   if (!uri || !lilv_node_is_uri(uri))
     return false;
-  const std::unique_ptr<char, LilvFree> path(
-    lilv_file_uri_parse(lilv_node_as_uri(uri), nullptr));
+  const StringPtr path(lilv_file_uri_parse(lilv_node_as_uri(uri), nullptr));
   return path && under(path.get(), directories);
 }
 
@@ -111,8 +106,7 @@ bundles_of(const LilvPlugin* plugin,
   const auto add = [&](const LilvNode* uri) {
     if (!uri || !lilv_node_is_uri(uri))
       return;
-    const std::unique_ptr<char, LilvFree> path(
-      lilv_file_uri_parse(lilv_node_as_uri(uri), nullptr));
+    const StringPtr path(lilv_file_uri_parse(lilv_node_as_uri(uri), nullptr));
     if (path)
       bundles.push_back(bundle_holding(path.get(), directories));
   };

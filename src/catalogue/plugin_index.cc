@@ -7,6 +7,7 @@
 #include <glib/gi18n.h>
 #include <glibmm/markup.h>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace quillon::catalogue {
@@ -38,10 +39,8 @@ Index::build(
   const PortClasses port_classes(world);
   // Sized once: growing by doubling would hold up to twice the entries,
   // and both copies while moving, just when lilv's data is all loaded.
-  if (!records_only) {
+  if (!records_only)
     items.reserve(lilv_plugins_size(plugins));
-    positions.reserve(lilv_plugins_size(plugins));
-  }
 
   LILV_FOREACH(plugins, i, plugins)
   {
@@ -99,14 +98,10 @@ Index::attach(const LilvPlugins* plugins)
     if (items[at++].uri.raw() != valid_text(uri).raw())
       return false;
   }
-  positions.clear();
-  positions.reserve(items.size());
   at = 0;
   LILV_FOREACH(plugins, i, plugins)
   {
-    const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
-    items[at].plugin = plugin;
-    positions.emplace(plugin, at++);
+    items[at++].plugin = lilv_plugins_get(plugins, i);
   }
   return true;
 }
@@ -145,8 +140,6 @@ Index::add(const LilvPlugin* plugin,
       entry.cut_name_tooltip =
         Glib::Markup::escape_text(cut_name_tooltip_text(record.name, tooltip));
   }
-  if (plugin)
-    positions.emplace(plugin, items.size());
   items.push_back(std::move(entry));
 }
 
@@ -203,14 +196,6 @@ void
 Index::clear()
 {
   items.clear();
-  positions.clear();
-}
-
-const PluginEntry*
-Index::find(const LilvPlugin* plugin) const
-{
-  const auto found = positions.find(plugin);
-  return found == positions.end() ? nullptr : &items[found->second];
 }
 
 } // namespace quillon::catalogue

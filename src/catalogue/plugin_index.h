@@ -12,7 +12,6 @@
 #include <lilv/lilv.h>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace quillon::catalogue {
@@ -74,8 +73,6 @@ public:
   void make_no_entries() { records_only = true; }
 
   const std::vector<PluginEntry>& entries() const { return items; }
-  /// The entry of a plugin of this world, or null.
-  const PluginEntry* find(const LilvPlugin* plugin) const;
 
 private:
   /// The translated parts of the tooltips, looked up once per catalogue.
@@ -95,7 +92,6 @@ private:
   void rank_names();
 
   std::vector<PluginEntry> items;
-  std::unordered_map<const LilvPlugin*, std::size_t> positions;
   bool records_only = false;
 };
 

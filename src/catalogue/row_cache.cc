@@ -1,5 +1,7 @@
 #include "catalogue/row_cache.h"
 
+#include "common/sha256.h"
+
 #include <algorithm>
 #include <cstring>
 #include <glib.h>
@@ -101,14 +103,9 @@ private:
 Digest
 digest_of(std::string_view bytes)
 {
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(
-    checksum, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  Digest digest{};
-  gsize length = digest.size();
-  g_checksum_get_digest(checksum, digest.data(), &length);
-  g_checksum_free(checksum);
-  return digest;
+  Sha256 checksum;
+  checksum.update(bytes);
+  return checksum.digest();
 }
 
 void
@@ -170,18 +167,6 @@ parse_records(std::string_view body)
     records.push_back(std::move(record));
   }
   return records;
-}
-
-std::string
-encode_cache(const Digest& key, const std::vector<PluginRecord>& records)
-{
-  std::string out = cache_header(key);
-  for (const auto& record : records)
-    encode_record(out, record);
-  append_u32(out, std::uint32_t(records.size()));
-  const Digest digest = digest_of(out);
-  out.append(digest.begin(), digest.end());
-  return out;
 }
 
 ParsedCache

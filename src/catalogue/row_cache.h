@@ -59,11 +59,6 @@ encode_record(std::string& out, const PluginRecord& record);
 std::optional<std::vector<PluginRecord>>
 parse_records(std::string_view body);
 
-/// A whole cache file: the magic line, the format version, the key, the
-/// records, their count and the SHA-256 of everything before it.
-std::string
-encode_cache(const Digest& key, const std::vector<PluginRecord>& records);
-
 enum class CacheVerdict
 {
   /// Records made under this key.

@@ -60,19 +60,25 @@ split_paths(const std::string& bytes)
   return paths;
 }
 
+/// Everything the descriptor `fd`, given by the parent, holds; it is
+/// closed afterwards.
+std::string
+take_all(int fd)
+{
+  const FileDescriptor given(fd);
+  std::string bytes;
+  read_all(given.get(), bytes);
+  return bytes;
+}
+
 [[noreturn]] void
 scan_here(const char* settled_value)
 {
   std::setlocale(LC_ALL, "");
   // The window meets the same cache files and reports them itself.
   silence_diagnostics();
-  std::string listed;
-  read_all(left_out_fd, listed);
-  close(left_out_fd);
-  const std::set<std::string> left_out = split_paths(listed);
-  std::string key_bytes;
-  read_all(key_fd, key_bytes);
-  close(key_fd);
+  const std::set<std::string> left_out = split_paths(take_all(left_out_fd));
+  const std::string key_bytes = take_all(key_fd);
   std::optional<Fingerprint> print;
   if (const auto sources = parse_sources(key_bytes)) {
     print.emplace();

@@ -23,10 +23,16 @@ struct StateFree
 {
   void operator()(LilvState* state) const { lilv_state_free(state); }
 };
+struct StringFree
+{
+  void operator()(char* text) const { lilv_free(text); }
+};
 
 using WorldPtr = std::unique_ptr<LilvWorld, WorldFree>;
 using NodePtr = std::unique_ptr<LilvNode, NodeFree>;
 using NodesPtr = std::unique_ptr<LilvNodes, NodesFree>;
 using StatePtr = std::unique_ptr<LilvState, StateFree>;
+/// A string that lilv made (a parsed file URI, a state's text).
+using StringPtr = std::unique_ptr<char, StringFree>;
 
 } // namespace quillon

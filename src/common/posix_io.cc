@@ -12,9 +12,10 @@ namespace quillon {
 
 FileDescriptor::~FileDescriptor()
 {
-  // Nothing was written through a descriptor whose close fails here.
+  // Unchecked: a written file whose loss matters is closed through
+  // close_checked() before this.
   if (descriptor >= 0)
-    close(descriptor);
+    ::close(descriptor);
 }
 
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
@@ -30,6 +31,40 @@ FileDescriptor::operator=(FileDescriptor&& other) noexcept
     descriptor = std::exchange(other.descriptor, -1);
   }
   return *this;
+}
+
+int
+FileDescriptor::release()
+{
+  return std::exchange(descriptor, -1);
+}
+
+int
+FileDescriptor::close_checked()
+{
+  // Linux frees the descriptor even when close fails: it is never closed
+  // twice.
+  return ::close(release());
+}
+
+bool
+open_pipe(FileDescriptor& read_end, FileDescriptor& write_end)
+{
+  int ends[2] = { -1, -1 };
+  if (pipe2(ends, O_CLOEXEC) != 0)
+    return false;
+  read_end = FileDescriptor(ends[0]);
+  write_end = FileDescriptor(ends[1]);
+  return true;
+}
+
+Listing
+list_directory(FileDescriptor directory)
+{
+  Listing listing(fdopendir(directory.get()));
+  if (listing)
+    (void)directory.release();
+  return listing;
 }
 
 ssize_t
@@ -76,12 +111,12 @@ void
 remove_leftovers(const std::string& directory,
                  const std::function<bool(const std::string& name)>& ours)
 {
-  DIR* listing = opendir(directory.c_str());
+  const Listing listing(opendir(directory.c_str()));
   if (!listing)
     return;
-  const int at = dirfd(listing);
+  const int at = dirfd(listing.get());
   const time_t a_minute_ago = std::time(nullptr) - 60;
-  while (const dirent* entry = readdir(listing)) {
+  while (const dirent* entry = readdir(listing.get())) {
     const std::string name = entry->d_name;
     if (!ours(name))
       continue;
@@ -91,7 +126,6 @@ remove_leftovers(const std::string& directory,
         status.st_mtime < a_minute_ago)
       unlinkat(at, name.c_str(), 0);
   }
-  closedir(listing);
 }
 
 bool

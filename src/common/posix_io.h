@@ -4,7 +4,9 @@
 // cut short.
 
 #include <cstddef>
+#include <dirent.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -27,10 +29,32 @@ public:
 
   int get() const { return descriptor; }
   explicit operator bool() const { return descriptor >= 0; }
+  /// Gives the descriptor up unclosed, to an owner that closes it itself.
+  [[nodiscard]] int release();
+  /// Closes the descriptor now: 0, or -1 with errno set. For a file that
+  /// was written, where a failing close can mean lost data. The holder is
+  /// empty afterwards either way.
+  [[nodiscard]] int close_checked();
 
 private:
   int descriptor = -1;
 };
+
+/// Opens both ends of a pipe, closed on exec; false with errno set.
+bool
+open_pipe(FileDescriptor& read_end, FileDescriptor& write_end);
+
+struct ListingClose
+{
+  void operator()(DIR* listing) const { closedir(listing); }
+};
+/// Owns an open directory listing and closes it, its descriptor with it.
+using Listing = std::unique_ptr<DIR, ListingClose>;
+
+/// A listing of the directory open as `directory`, which it then owns;
+/// null, with errno set and `directory` closed, when fdopendir() fails.
+Listing
+list_directory(FileDescriptor directory);
 
 /// read(2), tried again when a signal interrupts it: more than 0 bytes
 /// read, 0 at the end, or -1 with errno set (EAGAIN on an empty

@@ -191,7 +191,7 @@ ControlFifo::write_line(const std::string& line)
 }
 
 void
-ControlFifo::send(Glib::IOCondition condition, Glib::ustring message)
+ControlFifo::send(Glib::IOCondition condition, const Glib::ustring& message)
 {
   if ((condition & Glib::IO_OUT) == 0 || !fd)
     return;
@@ -272,7 +272,8 @@ ControlFifo::read_input()
   char buffer[4096];
   // Until nothing more is there for now (EAGAIN), or an error: then the
   // next wake-up reads on.
-  for (ssize_t count; (count = read_some(fd.get(), buffer, sizeof buffer)) > 0;)
+  for (ssize_t count = 0;
+       (count = read_some(fd.get(), buffer, sizeof buffer)) > 0;)
     reader.feed(buffer, std::size_t(count));
   control::LineReader::Line line;
   while (reader.next(line))

@@ -39,7 +39,7 @@ public:
   void arm_watch();
   /// Writes `message` and a line feed when `condition` includes IO_OUT. A
   /// newcomer then waits for the owner to take the line and ends.
-  void send(Glib::IOCondition condition, Glib::ustring message);
+  void send(Glib::IOCondition condition, const Glib::ustring& message);
   /// Reads what has arrived and acts on every complete line, in order.
   void read_input();
   /// Acts on one line read from the FIFO.

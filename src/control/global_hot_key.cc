@@ -10,11 +10,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <glib.h>
 #include <glib/gi18n.h>
 #include <poll.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace quillon {
@@ -68,7 +66,7 @@ GlobalHotKey::get_instance()
 
 GlobalHotKey::GlobalHotKey()
 {
-  if (pipe2(stop_pipe, O_CLOEXEC) != 0) {
+  if (!open_pipe(stop_read, stop_write)) {
     start_failed = true;
     return;
   }
@@ -92,9 +90,6 @@ GlobalHotKey::GlobalHotKey()
 GlobalHotKey::~GlobalHotKey()
 {
   stop();
-  for (int end : stop_pipe)
-    if (end >= 0)
-      close(end);
 }
 
 void*
@@ -140,7 +135,7 @@ bool
 GlobalHotKey::wait_for_events()
 {
   pollfd watched[2] = { { ConnectionNumber(display.load()), POLLIN, 0 },
-                        { stop_pipe[0], POLLIN, 0 } };
+                        { stop_read.get(), POLLIN, 0 } };
   while (poll(watched, 2, -1) < 0)
     if (errno != EINTR)
       return false;
@@ -210,7 +205,7 @@ GlobalHotKey::stop()
   if (start_failed || joined)
     return;
   const char wake = 'x';
-  (void)write_all(stop_pipe[1], &wake, 1);
+  (void)write_all(stop_write.get(), &wake, 1);
   pthread_join(thread, nullptr);
   joined = true;
 }

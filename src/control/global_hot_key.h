@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/posix_io.h"
+
 #include <atomic>
 #include <pthread.h>
 
@@ -58,7 +60,9 @@ private:
   /// process, and the listener ends.
   static void on_connection_lost(Display* display, void* listener);
 
-  int stop_pipe[2] = { -1, -1 };
+  /// Written to end the listener, which polls the other end.
+  FileDescriptor stop_read;
+  FileDescriptor stop_write;
   bool joined = false;
   /// Set on the listener thread when its connection is lost.
   bool connection_lost = false;

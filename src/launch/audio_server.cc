@@ -1,5 +1,7 @@
 #include "launch/audio_server.h"
 
+#include "common/posix_io.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -63,16 +65,15 @@ socket_answers(const std::string& path)
     return false;
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0)
+  const FileDescriptor fd(
+    socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd)
     return false;
   // A listening server accepts at once or has its backlog full (EAGAIN);
   // a socket file left by a dead one refuses.
-  const int connected =
-    connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  const bool answers = connected == 0 || errno == EAGAIN;
-  close(fd);
-  return answers;
+  const int connected = connect(
+    fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  return connected == 0 || errno == EAGAIN;
 }
 
 std::string

@@ -43,7 +43,8 @@ struct BoundedRun::State
   Done done;
   RunResult result;
   GPid pid = 0;
-  int output_fd = -1;
+  /// The read end of the child's output; the sources below only watch it.
+  FileDescriptor output;
   guint output_source = 0;
   guint child_source = 0;
   guint timeout_source = 0;
@@ -55,8 +56,6 @@ struct BoundedRun::State
          { output_source, child_source, timeout_source, idle_source })
       if (source)
         g_source_remove(source);
-    if (output_fd >= 0)
-      close(output_fd);
   }
 
   /// Reads what the pipe holds now; false at its end or on an error.
@@ -64,7 +63,7 @@ struct BoundedRun::State
   {
     char buffer[8192];
     for (;;) {
-      const ssize_t n = read_some(output_fd, buffer, sizeof buffer);
+      const ssize_t n = read_some(output.get(), buffer, sizeof buffer);
       if (n <= 0)
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
       const std::size_t room = output_limit - result.output.size();
@@ -94,9 +93,11 @@ BoundedRun::BoundedRun(const std::vector<std::string>& argv,
 
   std::vector<char*> args = c_strings(argv);
   std::vector<char*> env = c_strings(environment);
-  int pipe_fds[2] = { -1, -1 };
+  FileDescriptor output;
   GError* error = nullptr;
-  if (pipe2(pipe_fds, O_CLOEXEC) == 0) {
+  // The child's end is closed here once the child has its copies: the
+  // pipe then ends when they do.
+  if (FileDescriptor child_output; open_pipe(output, child_output)) {
     // Standard error goes where standard output goes.
     state->result.started = g_spawn_async_with_pipes_and_fds(
       nullptr,
@@ -106,8 +107,8 @@ BoundedRun::BoundedRun(const std::vector<std::string>& argv,
       own_session,
       nullptr,
       -1,
-      pipe_fds[1],
-      pipe_fds[1],
+      child_output.get(),
+      child_output.get(),
       nullptr,
       nullptr,
       0,
@@ -116,9 +117,6 @@ BoundedRun::BoundedRun(const std::vector<std::string>& argv,
       nullptr,
       nullptr,
       &error);
-    close(pipe_fds[1]);
-    if (!state->result.started)
-      close(pipe_fds[0]);
   }
   if (!state->result.started) {
     state->result.output = error ? error->message : "";
@@ -134,10 +132,10 @@ BoundedRun::BoundedRun(const std::vector<std::string>& argv,
       state.get());
     return;
   }
-  state->output_fd = pipe_fds[0];
-  (void)fcntl(state->output_fd, F_SETFL, O_NONBLOCK);
+  state->output = std::move(output);
+  (void)fcntl(state->output.get(), F_SETFL, O_NONBLOCK);
   state->output_source = g_unix_fd_add(
-    state->output_fd,
+    state->output.get(),
     GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
     [](gint, GIOCondition, gpointer data) -> gboolean {
       auto* current = static_cast<State*>(data);

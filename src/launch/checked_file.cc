@@ -15,9 +15,11 @@ open_private_file(const std::string& path, int flags, mode_t mode)
 {
   CheckedFile result;
   // O_NONBLOCK: a FIFO must neither block the open nor a later read.
-  const int fd = open(
-    path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
-  if (fd < 0) {
+  FileDescriptor owner(
+    open(path.c_str(),
+         flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+         mode));
+  if (!owner) {
     const int error = errno;
     if (error == ENOENT && !(flags & O_CREAT)) {
       result.check = FileCheck::absent;
@@ -31,11 +33,10 @@ open_private_file(const std::string& path, int flags, mode_t mode)
     }
     return result;
   }
-  FileDescriptor owner(fd);
 
   struct stat status
   {};
-  if (fstat(fd, &status) != 0) {
+  if (fstat(owner.get(), &status) != 0) {
     result.reason = std::strerror(errno);
   } else if (!S_ISREG(status.st_mode)) {
     result.reason = _("not a regular file");
@@ -62,10 +63,9 @@ private_stand_in(const std::string& name)
     return { std::string(runtime_dir) + "/quillon-" + name, false };
 
   std::string pattern = "/tmp/quillon-" + name + "-XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0)
+  const FileDescriptor made(mkstemp(pattern.data()));
+  if (!made)
     return {};
-  close(fd);
   return { pattern, true };
 }
 

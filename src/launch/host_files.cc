@@ -75,14 +75,15 @@ open_host_log(const std::string& directory)
 void
 prune_host_logs(const std::string& directory, int keep)
 {
-  DIR* dir = opendir(directory.c_str());
-  if (!dir)
-    return;
   std::vector<std::string> logs;
-  while (const dirent* entry = readdir(dir))
-    if (is_host_log(entry->d_name))
-      logs.emplace_back(entry->d_name);
-  closedir(dir);
+  {
+    const Listing dir(opendir(directory.c_str()));
+    if (!dir)
+      return;
+    while (const dirent* entry = readdir(dir.get()))
+      if (is_host_log(entry->d_name))
+        logs.emplace_back(entry->d_name);
+  }
   if (logs.size() <= static_cast<std::size_t>(keep))
     return;
   std::sort(logs.begin(), logs.end());

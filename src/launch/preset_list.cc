@@ -148,7 +148,7 @@ PresetList::popup_preset_menu(const Glib::ustring& tail,
 }
 
 void
-PresetList::on_default_activate(Gtk::Menu* menu, Glib::ustring tail)
+PresetList::on_default_activate(Gtk::Menu* menu, const Glib::ustring& tail)
 {
   unselect_plugin();
   launch(tail.raw(), plugin_name, {});

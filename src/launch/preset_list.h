@@ -69,10 +69,10 @@ public:
                          LilvWorld* world,
                          std::optional<std::pair<int, int>> at = std::nullopt);
 
-  void on_default_activate(Gtk::Menu* menu, Glib::ustring tail);
+  void on_default_activate(Gtk::Menu* menu, const Glib::ustring& tail);
   void on_menu_key_release(GdkEventKey* event, Gtk::Menu* menu);
   void on_preset_activate(Gtk::Menu* menu,
-                          Glib::ustring tail,
+                          const Glib::ustring& tail,
                           LilvWorld* world,
                           Gtk::TreeIter row);
   /// Writes the state file from `text`; false when it could not be written.

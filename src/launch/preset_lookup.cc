@@ -71,15 +71,13 @@ preset_state_text(LilvWorld* world,
     return std::nullopt;
   }
   lilv_state_set_label(state.get(), label.c_str());
-  char* serialised = lilv_state_to_string(
-    world, &map, &unmap, state.get(), uri.c_str(), nullptr);
+  const StringPtr serialised(lilv_state_to_string(
+    world, &map, &unmap, state.get(), uri.c_str(), nullptr));
   if (!serialised) {
     diagnostic(_("Preset <%s> gave no state text\n"), uri.c_str());
     return std::nullopt;
   }
-  std::string text = serialised;
-  lilv_free(serialised);
-  return empty_first_iri(text);
+  return empty_first_iri(serialised.get());
 }
 
 } // namespace quillon::launch

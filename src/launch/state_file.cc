@@ -23,7 +23,7 @@ namespace quillon {
 
 void
 PresetList::on_preset_activate(Gtk::Menu* menu,
-                               Glib::ustring tail,
+                               const Glib::ustring& tail,
                                LilvWorld* world,
                                Gtk::TreeIter row)
 {

@@ -102,8 +102,9 @@ replace_file(const std::string& path,
   }
 
   std::string temporary = target + ".XXXXXX";
-  const int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  FileDescriptor file(
+    g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0666));
+  if (!file) {
     error = std::strerror(errno);
     return false;
   }
@@ -119,9 +120,10 @@ replace_file(const std::string& path,
     mode = 0666 & ~mask;
   }
   int failed_errno = 0;
-  if (fchmod(fd, mode) != 0 || !write_all(fd, bytes) || fsync(fd) != 0)
+  if (fchmod(file.get(), mode) != 0 || !write_all(file.get(), bytes) ||
+      fsync(file.get()) != 0)
     failed_errno = errno;
-  if (close(fd) != 0 && failed_errno == 0)
+  if (file.close_checked() != 0 && failed_errno == 0)
     failed_errno = errno;
   if (failed_errno == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
     failed_errno = errno;

@@ -6,6 +6,7 @@
 #include "catalogue/record_sources.h"
 #include "catalogue/row_cache.h"
 #include "fuzz_check.h"
+#include "support/cache_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +42,7 @@ check_records(std::string_view bytes)
 
   // The records as a cache file read back; every cut of it is refused.
   Digest key{};
-  const std::string file = encode_cache(key, *records);
+  const std::string file = quillon::test::encode_cache(key, *records);
   const ParsedCache parsed = parse_cache(file, key);
   FUZZ_CHECK(parsed.verdict == CacheVerdict::usable);
   FUZZ_CHECK(parsed.records == *records);
@@ -57,7 +58,8 @@ check_cache(std::string_view bytes)
   Digest key{};
   const ParsedCache parsed = parse_cache(bytes, key);
   if (!parsed.records.empty())
-    FUZZ_CHECK(encode_cache(parsed.key, parsed.records) == bytes);
+    FUZZ_CHECK(quillon::test::encode_cache(parsed.key, parsed.records) ==
+               bytes);
   if (parsed.verdict != CacheVerdict::usable &&
       parsed.verdict != CacheVerdict::stale)
     FUZZ_CHECK(parsed.records.empty());

@@ -6,6 +6,7 @@
 
 #include "app/plugin_list.h"
 #include "catalogue/cache_file.h"
+#include "support/cache_text.h"
 #include "support/files.h"
 #include "support/lv2_fixture.h"
 #include "support/main_loop.h"
@@ -343,7 +344,7 @@ TEST_F(CatalogueCache, AWorldThatDisagreesWithTheCacheReplacesItsRows)
   auto parsed = catalogue::parse_cache(good, key);
   ASSERT_EQ(parsed.verdict, catalogue::CacheVerdict::usable);
   parsed.records.erase(parsed.records.begin());
-  test::write_file(cache_file(), catalogue::encode_cache(key, parsed.records));
+  test::write_file(cache_file(), test::encode_cache(key, parsed.records));
   {
     LV2PluginList window;
     EXPECT_TRUE(test::peer(window).catalogue_cached);

@@ -4,6 +4,7 @@
 #include "catalogue/plugin_index.h"
 #include "catalogue/port_summary.h"
 #include "common/lilv_ptr.h"
+#include "support/index_lookup.h"
 #include "support/lv2_fixture.h"
 #include "support/ustring_printer.h"
 
@@ -242,7 +243,9 @@ TEST_F(CatalogueTest, RanksFollowTheCollationOfShownNames)
   EXPECT_EQ(dash.name, " - a name that is longer than the limit");
   EXPECT_EQ(dash.scan_name, dash.name);
   EXPECT_LT(dash.name_rank, alpha.name_rank);
-  EXPECT_EQ(index.find(alpha.plugin)->uri, "urn:q:a");
+  const PluginEntry* found = test::find_entry(index, alpha.plugin);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->uri, "urn:q:a");
 }
 
 TEST(Lv2Path, RelativeDirectoriesAreMadeAbsolute)

@@ -6,6 +6,7 @@
 #include "catalogue/record_sources.h"
 #include "catalogue/row_cache.h"
 #include "catalogue/scan_progress.h"
+#include "support/cache_text.h"
 #include "support/files.h"
 #include "support/stderr_capture.h"
 
@@ -59,21 +60,22 @@ TEST(CacheFormat, RecordsComeBackExactly)
 {
   const auto records = sample_records();
   const ParsedCache parsed =
-    parse_cache(encode_cache(key_of(1), records), key_of(1));
+    parse_cache(test::encode_cache(key_of(1), records), key_of(1));
   ASSERT_EQ(parsed.verdict, CacheVerdict::usable);
   EXPECT_EQ(parsed.records, records);
   // An empty author is kept apart from no author.
   ASSERT_TRUE(parsed.records[2].author);
   EXPECT_FALSE(parsed.records[1].author);
 
-  const ParsedCache empty = parse_cache(encode_cache(key_of(1), {}), key_of(1));
+  const ParsedCache empty =
+    parse_cache(test::encode_cache(key_of(1), {}), key_of(1));
   EXPECT_EQ(empty.verdict, CacheVerdict::usable);
   EXPECT_TRUE(empty.records.empty());
 }
 
 TEST(CacheFormat, AnotherKeyOrVersionIsStaleAndOtherBytesForeign)
 {
-  const std::string bytes = encode_cache(key_of(1), sample_records());
+  const std::string bytes = test::encode_cache(key_of(1), sample_records());
   EXPECT_EQ(parse_cache(bytes, key_of(2)).verdict, CacheVerdict::stale);
   std::string other_version = bytes;
   other_version[24] = char(cache_format_version + 1);
@@ -86,7 +88,7 @@ TEST(CacheFormat, AnotherKeyOrVersionIsStaleAndOtherBytesForeign)
 
 TEST(CacheFormat, EveryCutAndEveryFlippedBitIsRefused)
 {
-  const std::string bytes = encode_cache(key_of(1), sample_records());
+  const std::string bytes = test::encode_cache(key_of(1), sample_records());
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     const auto verdict =
       parse_cache(std::string_view(bytes).substr(0, length), key_of(1)).verdict;
@@ -227,7 +229,7 @@ TEST_F(CacheFiles, WrittenPrivatelyAndReadBack)
   EXPECT_EQ(
     std::distance(fs::directory_iterator(directory), fs::directory_iterator()),
     1);
-  EXPECT_EQ(test::read_file(file()), encode_cache(key_of(1), records));
+  EXPECT_EQ(test::read_file(file()), test::encode_cache(key_of(1), records));
   // Old temporary files of killed writers go with the next cache written;
   // a fresh one and other names stay.
   const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
@@ -279,10 +281,10 @@ TEST_F(CacheFiles, HostileFilesAreIgnoredWithOneLine)
   };
   put("\x89PNG\r\n\x1a\n random bytes \xff\xfe");
   ignored_with_one_line("random bytes");
-  put(encode_cache(key_of(1), sample_records()).substr(0, 100));
+  put(test::encode_cache(key_of(1), sample_records()).substr(0, 100));
   ignored_with_one_line("truncated");
 
-  put(encode_cache(key_of(1), sample_records()));
+  put(test::encode_cache(key_of(1), sample_records()));
   fs::rename(file(), directory + "/real");
   fs::create_symlink(directory + "/real", file());
   ignored_with_one_line("a symbolic link");
@@ -307,7 +309,7 @@ TEST_F(CacheFiles, HostileFilesAreIgnoredWithOneLine)
   if (geteuid() == 0) {
     const passwd* nobody = getpwnam("nobody");
     ASSERT_TRUE(nobody);
-    put(encode_cache(key_of(1), sample_records()));
+    put(test::encode_cache(key_of(1), sample_records()));
     ASSERT_EQ(chown(file().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     ignored_with_one_line("another user's file");
   }
