@@ -11,6 +11,7 @@
 #include "support/main_loop.h"
 #include "support/stderr_capture.h"
 #include "support/ustring_printer.h"
+#include "support/window_fixture.h"
 #include "support/window_peer.h"
 
 #include <chrono>
@@ -84,7 +85,8 @@ own_lines(const test::StderrCapture& errors)
   return lines;
 }
 
-class CatalogueCache : public ::testing::Test
+/// Starts over the fixture's bundles and marks.
+class CatalogueCache : public test::WindowFixture
 {
 protected:
   void SetUp() override
@@ -93,10 +95,7 @@ protected:
     ASSERT_TRUE(g_mkdtemp(pattern.data()));
     cache_home = pattern;
     setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
-    const std::string config = Glib::get_user_config_dir();
-    fs::create_directories(config);
-    test::write_file(config + "/quillon.conf", "urn:q:b\nurn:q:gone\n");
-    test::write_file(config + "/quillon.back", "urn:q:c\nurn:q:d\n");
+    write_marks({ "urn:q:b", "urn:q:gone" }, { "urn:q:c", "urn:q:d" });
     fixture.add_simple_plugin(
       "a",
       "urn:q:a",
@@ -128,9 +127,7 @@ protected:
     unsetenv("XDG_CACHE_HOME");
     std::error_code ignored;
     fs::remove_all(cache_home, ignored);
-    const std::string config = Glib::get_user_config_dir();
-    fs::remove(config + "/quillon.conf", ignored);
-    fs::remove(config + "/quillon.back", ignored);
+    WindowFixture::TearDown();
   }
 
   std::string cache_file() const
@@ -148,11 +145,13 @@ protected:
   /// many plugins it did not read again after a change.
   Shown start(bool& cached, std::size_t* reused = nullptr)
   {
-    LV2PluginList window;
-    cached = test::peer(window).catalogue_cached;
+    build();
+    cached = test::peer(*window).catalogue_cached;
     if (reused)
-      *reused = test::peer(window).catalogue_reused;
-    return shown_by(window);
+      *reused = test::peer(*window).catalogue_reused;
+    const Shown shown = shown_by(*window);
+    window.reset();
+    return shown;
   }
 
   /// The start after a change reads what the change touched, and shows
@@ -191,7 +190,6 @@ protected:
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
   }
 
-  test::Lv2Fixture fixture;
   std::string cache_home;
 };
 
@@ -288,31 +286,33 @@ TEST_F(CatalogueCache, SearchPathOrderLanguageAndLaunchData)
   {
     LV2PluginList scanned;
   }
-  LV2PluginList window;
-  ASSERT_TRUE(test::peer(window).catalogue_cached);
+  build();
+  ASSERT_TRUE(test::peer(*window).catalogue_cached);
   // The rows are up before lilv has read the bundles. A launch menu opened
   // now offers "Default" and gets the presets once they are read.
-  EXPECT_TRUE(test::peer(window).world_pending);
-  for (const auto& row : test::peer(window).list_store->children())
-    if (row.get_value(test::peer(window).columns.uri) == "urn:q:b")
-      test::peer(window).selection->select(row);
-  window.show_launch_menu();
-  EXPECT_TRUE(test::peer(window).presets.waiting_for_presets());
+  EXPECT_TRUE(test::peer(*window).world_pending);
+  for (const auto& row : test::peer(*window).list_store->children())
+    if (row.get_value(test::peer(*window).columns.uri) == "urn:q:b")
+      test::peer(*window).selection->select(row);
+  window->show_launch_menu();
+  EXPECT_TRUE(test::peer(*window).presets.waiting_for_presets());
   ASSERT_TRUE(
-    test::pump_until([&] { return !test::peer(window).world_pending; }));
-  ASSERT_TRUE(test::peer(window).catalogue_cached);
+    test::pump_until([&] { return !test::peer(*window).world_pending; }));
+  ASSERT_TRUE(test::peer(*window).catalogue_cached);
   const LilvPlugins* all =
-    lilv_world_get_all_plugins(test::peer(window).world.get());
-  const NodePtr preset_class(lilv_new_uri(
-    test::peer(window).world.get(), "http://lv2plug.in/ns/ext/presets#Preset"));
+    lilv_world_get_all_plugins(test::peer(*window).world.get());
+  const NodePtr preset_class(
+    lilv_new_uri(test::peer(*window).world.get(),
+                 "http://lv2plug.in/ns/ext/presets#Preset"));
   int checked = 0;
-  for (const auto& row : test::peer(window).list_store->children()) {
-    const LilvPlugin* plugin = row.get_value(test::peer(window).columns.plugin);
+  for (const auto& row : test::peer(*window).list_store->children()) {
+    const LilvPlugin* plugin =
+      row.get_value(test::peer(*window).columns.plugin);
     const NodePtr uri(
-      lilv_new_uri(test::peer(window).world.get(),
-                   row.get_value(test::peer(window).columns.uri).c_str()));
+      lilv_new_uri(test::peer(*window).world.get(),
+                   row.get_value(test::peer(*window).columns.uri).c_str()));
     EXPECT_EQ(plugin, lilv_plugins_get_by_uri(all, uri.get()));
-    if (row.get_value(test::peer(window).columns.uri) == "urn:q:b") {
+    if (row.get_value(test::peer(*window).columns.uri) == "urn:q:b") {
       const NodesPtr presets(
         lilv_plugin_get_related(plugin, preset_class.get()));
       EXPECT_EQ(lilv_nodes_size(presets.get()), 1u);
@@ -320,10 +320,10 @@ TEST_F(CatalogueCache, SearchPathOrderLanguageAndLaunchData)
     }
   }
   EXPECT_EQ(checked, 1);
-  EXPECT_FALSE(test::peer(window).presets.waiting_for_presets());
-  ASSERT_EQ(test::peer(window).preset_store->children().size(), 1u);
+  EXPECT_FALSE(test::peer(*window).presets.waiting_for_presets());
+  ASSERT_EQ(test::peer(*window).preset_store->children().size(), 1u);
   Glib::ustring label;
-  test::peer(window).preset_store->children().begin()->get_value(0, label);
+  test::peer(*window).preset_store->children().begin()->get_value(0, label);
   EXPECT_EQ(label, "Warm");
 }
 
@@ -344,26 +344,24 @@ TEST_F(CatalogueCache, AWorldThatDisagreesWithTheCacheReplacesItsRows)
   ASSERT_EQ(parsed.verdict, catalogue::CacheVerdict::usable);
   parsed.records.erase(parsed.records.begin());
   test::write_file(cache_file(), catalogue::encode_cache(key, parsed.records));
-  {
-    LV2PluginList window;
-    EXPECT_TRUE(test::peer(window).catalogue_cached);
-    EXPECT_NE(shown_by(window).rows, reference.rows);
-    ASSERT_TRUE(
-      test::pump_until([&] { return !test::peer(window).world_pending; }));
-    EXPECT_FALSE(test::peer(window).catalogue_cached);
-    EXPECT_EQ(shown_by(window).rows, reference.rows);
-    EXPECT_EQ(test::peer(window).search_combo.get_model()->children().size(),
-              reference.class_labels.size());
-  }
+  build();
+  EXPECT_TRUE(test::peer(*window).catalogue_cached);
+  EXPECT_NE(shown_by(*window).rows, reference.rows);
+  ASSERT_TRUE(
+    test::pump_until([&] { return !test::peer(*window).world_pending; }));
+  EXPECT_FALSE(test::peer(*window).catalogue_cached);
+  EXPECT_EQ(shown_by(*window).rows, reference.rows);
+  EXPECT_EQ(test::peer(*window).search_combo.get_model()->children().size(),
+            reference.class_labels.size());
+  window.reset();
   EXPECT_EQ(test::read_file(cache_file()), good);
 }
 
 TEST_F(CatalogueCache, TheCacheHoldsNoTranslatedOrCollatedText)
 {
   settle();
-  {
-    LV2PluginList window;
-  }
+  build();
+  window.reset();
   const std::string bytes = test::read_file(cache_file());
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.find("Audio Inputs"), std::string::npos);
@@ -419,20 +417,20 @@ TEST_F(CatalogueCache, GeneratedPluginsAgreeInEveryView)
   ASSERT_FALSE(test::peer(*scanned).catalogue_cached);
   ASSERT_TRUE(test::peer(*from_cache).catalogue_cached);
   EXPECT_EQ(shown_by(*from_cache), shown_by(*scanned));
-  for (auto* window : { scanned.get(), from_cache.get() })
-    test::peer(*window).fav_button.set_active(true);
+  for (auto* each : { scanned.get(), from_cache.get() })
+    test::peer(*each).fav_button.set_active(true);
   EXPECT_EQ(shown_by(*from_cache), shown_by(*scanned));
-  for (auto* window : { scanned.get(), from_cache.get() })
-    test::peer(*window).bl_button.set_active(true);
+  for (auto* each : { scanned.get(), from_cache.get() })
+    test::peer(*each).bl_button.set_active(true);
   EXPECT_EQ(shown_by(*from_cache), shown_by(*scanned));
-  for (auto* window : { scanned.get(), from_cache.get() }) {
-    test::peer(*window).bl_button.set_active(false);
-    test::peer(*window).search_combo.get_entry()->set_text("gén é1");
+  for (auto* each : { scanned.get(), from_cache.get() }) {
+    test::peer(*each).bl_button.set_active(false);
+    test::peer(*each).search_combo.get_entry()->set_text("gén é1");
   }
   EXPECT_EQ(shown_by(*from_cache), shown_by(*scanned));
   // Refresh with nothing changed comes from the cache too.
-  for (auto* window : { scanned.get(), from_cache.get() })
-    test::peer(*window).refresh_button.clicked();
+  for (auto* each : { scanned.get(), from_cache.get() })
+    test::peer(*each).refresh_button.clicked();
   EXPECT_TRUE(test::peer(*scanned).catalogue_cached);
   EXPECT_EQ(shown_by(*from_cache), shown_by(*scanned));
 }

@@ -3,7 +3,6 @@
 // row, and hosts that outlive the window. The hosts are shell scripts in
 // the sandbox's private /tmp.
 
-#include "app/plugin_list.h"
 #include "launch/host_windows.h"
 #include "support/files.h"
 #include "support/lv2_fixture.h"
@@ -12,6 +11,7 @@
 #include "support/message_probe.h"
 #include "support/plugin_rows.h"
 #include "support/stderr_capture.h"
+#include "support/window_fixture.h"
 #include "support/window_peer.h"
 
 #include <algorithm>
@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/messagedialog.h>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -65,7 +64,7 @@ zombie_children()
   return count;
 }
 
-class HostLaunchTest : public ::testing::Test
+class HostLaunchTest : public test::WindowFixture
 {
 protected:
   HostLaunchTest()
@@ -76,8 +75,6 @@ protected:
   }
   ~HostLaunchTest() override
   {
-    window.reset();
-    test::pump_pending();
     // Hosts that were meant to outlive the window.
     for (const pid_t pid : leftover)
       kill(pid, SIGKILL);
@@ -87,7 +84,7 @@ protected:
 
   void open()
   {
-    window = std::make_unique<LV2PluginList>();
+    build();
     test::pump_pending();
   }
 
@@ -132,8 +129,6 @@ protected:
       [message] { return gtk_window_is_active(GTK_WINDOW(message)); });
   }
 
-  test::Lv2Fixture fixture;
-  std::unique_ptr<LV2PluginList> window;
   const std::string bin = "/tmp/quillon-hosts";
   std::vector<pid_t> leftover;
 };

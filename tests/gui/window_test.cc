@@ -1,15 +1,12 @@
 // The real window over fixture bundles: rows, tooltips, counts, Refresh.
 
-#include "app/plugin_list.h"
-#include "support/lv2_fixture.h"
 #include "support/main_loop.h"
-#include "support/plugin_rows.h"
 #include "support/ustring_printer.h"
+#include "support/window_fixture.h"
 #include "support/window_peer.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,21 +15,7 @@ namespace {
 
 using test::port;
 
-class WindowTest : public ::testing::Test
-{
-protected:
-  void open() { window = std::make_unique<LV2PluginList>(); }
-
-  std::vector<std::string> names() const { return test::names(*window); }
-
-  Gtk::TreeModel::Row row_of(const std::string& uri) const
-  {
-    return test::row_of(*window, uri);
-  }
-
-  test::Lv2Fixture fixture;
-  std::unique_ptr<LV2PluginList> window;
-};
+using WindowTest = test::WindowFixture;
 
 TEST_F(WindowTest, ListsNamedPluginsInNameOrderWithTheirTexts)
 {

@@ -15,8 +15,12 @@ namespace quillon::test {
 namespace {
 
 void
-write_marks(const std::string& path, const std::vector<std::string>& marks)
+write_mark_file(const std::string& path, const std::vector<std::string>& marks)
 {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  if (marks.empty())
+    return;
   std::filesystem::create_directories(
     std::filesystem::path(path).parent_path());
   std::string text;
@@ -28,20 +32,29 @@ write_marks(const std::string& path, const std::vector<std::string>& marks)
 } // namespace
 
 void
+WindowFixture::TearDown()
+{
+  window.reset();
+  pump_pending();
+  write_marks({}, {});
+}
+
+void
+WindowFixture::write_marks(const std::vector<std::string>& favorites,
+                           const std::vector<std::string>& blacklist)
+{
+  const std::string config = Glib::get_user_config_dir();
+  write_mark_file(config + "/quillon.conf", favorites);
+  write_mark_file(config + "/quillon.back", blacklist);
+}
+
+void
 WindowFixture::open(const std::vector<std::string>& favorites,
                     const std::vector<std::string>& blacklist)
 {
-  const std::string config = Glib::get_user_config_dir();
-  std::error_code ignored;
-  std::filesystem::remove(config + "/quillon.conf", ignored);
-  std::filesystem::remove(config + "/quillon.back", ignored);
-  if (!favorites.empty())
-    write_marks(config + "/quillon.conf", favorites);
-  if (!blacklist.empty())
-    write_marks(config + "/quillon.back", blacklist);
   // A scan that does not end fails the program at once.
   const Deadline deadline(120, "opening the window over the fixture");
-  window = std::make_unique<CountingWindow>();
+  build(favorites, blacklist);
   // The rows get their plugins once the window's own world is read; the
   // time before that is CatalogueCache's to test.
   pump_until([this] { return !peer(*window).world_pending; }, 60000);
@@ -65,7 +78,7 @@ WindowFixture::search(const std::string& text)
 std::string
 WindowFixture::tooltip_of(const std::string& uri) const
 {
-  const Gtk::TreeModel::Row row = row_of(*window, uri);
+  const Gtk::TreeModel::Row row = row_of(uri);
   return row ? row.get_value(test::peer(*window).columns.tooltip) : "";
 }
 
