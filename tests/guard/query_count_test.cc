@@ -8,6 +8,7 @@
 #include "app/plugin_list.h"
 #include "catalogue/cache_file.h"
 #include "catalogue/scan_child.h"
+#include "support/clock_ahead.h"
 #include "support/lv2_fixture.h"
 #include "support/main_loop.h"
 #include "support/window_peer.h"
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -198,7 +198,7 @@ TEST_F(QueryCount, CachedStartAndRefreshAskForNoPluginData)
 {
   // Bundles older than the cache's settling time, and a start that keeps
   // their rows.
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  const test::ClockAhead later(std::chrono::milliseconds(150));
   window = std::make_unique<LV2PluginList>();
   ASSERT_FALSE(test::peer(*window).catalogue_cached);
 

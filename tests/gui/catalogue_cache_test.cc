@@ -6,6 +6,7 @@
 
 #include "app/plugin_list.h"
 #include "catalogue/cache_file.h"
+#include "support/clock_ahead.h"
 #include "support/files.h"
 #include "support/lv2_fixture.h"
 #include "support/main_loop.h"
@@ -23,7 +24,6 @@
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -85,7 +85,8 @@ own_lines(const test::StderrCapture& errors)
   return lines;
 }
 
-/// Starts over the fixture's bundles and marks.
+/// Starts over the fixture's bundles and marks. The wall clock runs a second
+/// ahead: every change a test makes is old enough for a cache.
 class CatalogueCache : public test::WindowFixture
 {
 protected:
@@ -135,12 +136,6 @@ protected:
     return cache_home + "/quillon/" + catalogue::cache_file_name;
   }
 
-  /// Waits until the bundles' last change is old enough for a cache.
-  static void settle()
-  {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-
   /// A start; `cached` tells whether it came from the cache, `reused` how
   /// many plugins it did not read again after a change.
   Shown start(bool& cached, std::size_t* reused = nullptr)
@@ -159,7 +154,6 @@ protected:
   /// the same. Returns how many plugins the start after the change kept.
   std::size_t expect_cache_agrees(const std::string& what)
   {
-    settle();
     bool cached = true;
     std::size_t reused = 0;
     const Shown after_change = start(cached, &reused);
@@ -191,6 +185,7 @@ protected:
   }
 
   std::string cache_home;
+  const test::ClockAhead ahead{ std::chrono::seconds(1) };
 };
 
 TEST_F(CatalogueCache, AgreesWithAFullScanAfterEveryChange)
@@ -282,7 +277,6 @@ TEST_F(CatalogueCache, SearchPathOrderLanguageAndLaunchData)
     "presets",
     "<urn:q:preset> a pset:Preset ; lv2:appliesTo <urn:q:b> ; "
     "rdfs:label \"Warm\" .");
-  settle();
   {
     LV2PluginList scanned;
   }
@@ -329,7 +323,6 @@ TEST_F(CatalogueCache, SearchPathOrderLanguageAndLaunchData)
 
 TEST_F(CatalogueCache, AWorldThatDisagreesWithTheCacheReplacesItsRows)
 {
-  settle();
   bool cached = true;
   const Shown reference = start(cached);
   // The same key, one plugin fewer: the rows shown at once lack it, and
@@ -359,7 +352,6 @@ TEST_F(CatalogueCache, AWorldThatDisagreesWithTheCacheReplacesItsRows)
 
 TEST_F(CatalogueCache, TheCacheHoldsNoTranslatedOrCollatedText)
 {
-  settle();
   build();
   window.reset();
   const std::string bytes = test::read_file(cache_file());
@@ -411,7 +403,6 @@ TEST_F(CatalogueCache, GeneratedPluginsAgreeInEveryView)
     fixture.add_simple_plugin(
       "gen" + n, "urn:q:gen" + n, name, classes[i % 4], ports);
   }
-  settle();
   std::unique_ptr<LV2PluginList> scanned = std::make_unique<LV2PluginList>();
   std::unique_ptr<LV2PluginList> from_cache = std::make_unique<LV2PluginList>();
   ASSERT_FALSE(test::peer(*scanned).catalogue_cached);
@@ -437,7 +428,6 @@ TEST_F(CatalogueCache, GeneratedPluginsAgreeInEveryView)
 
 TEST_F(CatalogueCache, HostileCachesGiveAFullScanAndOneLine)
 {
-  settle();
   bool cached = true;
   const Shown reference = start(cached);
   const std::string good = test::read_file(cache_file());
@@ -485,7 +475,6 @@ TEST_F(CatalogueCache, HostileCachesGiveAFullScanAndOneLine)
 
 TEST_F(CatalogueCache, AFullDiskOrAReadOnlyDirectoryLeavesTheWindowWorking)
 {
-  settle();
   bool cached = true;
   const Shown reference = start(cached);
   fs::remove_all(cache_home + "/quillon");
