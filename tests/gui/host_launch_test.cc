@@ -3,6 +3,7 @@
 // row, and hosts that outlive the window. The hosts are shell scripts in
 // the sandbox's private /tmp.
 
+#include "launch/host_runner.h"
 #include "launch/host_windows.h"
 #include "support/files.h"
 #include "support/lv2_fixture.h"
@@ -401,10 +402,26 @@ TEST_F(HostLaunchTest, ABrokenJackLibraryCostsTheProbeOnly)
 TEST_F(HostLaunchTest, LaterEndsCountOnlyWhenTheyFail)
 {
   open();
+  // The slow hosts end once both have settled, which they do at once here.
+  launch::HostRunner::Waits waits;
+  waits.settle_ms = 50;
+  test::peer(*window).hosts.set_waits(waits);
+  const std::string go = bin + "/go";
+  const std::string later = "while [ ! -e " + go + " ]; do sleep 0.05; done; ";
   // Closed by the user at once, or later: no failure either way.
   launch_default(host("closed-at-once", "echo 'Plugin: '\"$1\"; exit 0"));
-  launch_default(host("slow-fine", "sleep 3.3; exit 0"));
-  launch_default(host("slow-bad", "sleep 3.3; echo 'gave up'; exit 2"));
+  launch_default(host("slow-fine", later + "exit 0"));
+  launch_default(host("slow-bad", later + "echo 'gave up'; exit 2"));
+  ASSERT_TRUE(test::pump_until(
+    [this] {
+      const auto running = test::peer(*window).hosts.running();
+      return test::peer(*window).hosts.unsettled().empty() &&
+             std::count_if(running.begin(), running.end(), [](const auto& h) {
+               return h.host.find("/slow-") != std::string::npos;
+             }) == 2;
+    },
+    test::launch_wait_ms));
+  test::write_file(go, "");
   ASSERT_TRUE(messages_reach(1, 8000));
   // The host that ends well ends about when the other does.
   ASSERT_TRUE(all_hosts_ended());
@@ -523,6 +540,10 @@ TEST_F(HostLaunchTest, TheTrayStopsARunningHostThatIgnoresTerm)
   auto* item = dynamic_cast<Gtk::MenuItem*>(items[0]);
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->get_label(), "Amp (" + bin + "/stubborn)");
+  // A grace shorter than the user's three seconds, to the same end.
+  launch::HostRunner::Waits waits;
+  waits.stop_grace_ms = 300;
+  test::peer(*window).hosts.set_waits(waits);
   const auto chosen = std::chrono::steady_clock::now();
   item->activate();
   EXPECT_TRUE(test::peer(*window).hosts.running().empty());
@@ -537,8 +558,9 @@ TEST_F(HostLaunchTest, TheTrayStopsARunningHostThatIgnoresTerm)
   ASSERT_TRUE(test::pump_until(ended, 6000));
   const auto took = std::chrono::steady_clock::now() - chosen;
   EXPECT_TRUE(all_hosts_ended());
-  EXPECT_GE(took, std::chrono::milliseconds(2900)) << "it ignored SIGTERM";
-  EXPECT_LT(took, std::chrono::milliseconds(4500));
+  EXPECT_GE(took, std::chrono::milliseconds(waits.stop_grace_ms))
+    << "it ignored SIGTERM";
+  EXPECT_LT(took, std::chrono::milliseconds(waits.stop_grace_ms + 1500));
   // Stopped on request: no failure.
   EXPECT_TRUE(shown_messages().empty());
   window->fill_tray_hosts();
