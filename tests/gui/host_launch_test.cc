@@ -521,7 +521,8 @@ TEST_F(HostLaunchTest, TheTrayStopsARunningHostThatIgnoresTerm)
   launch_default(host("stubborn",
                       "trap '' TERM; echo $$ >" + pid_file +
                         "; while :; do sleep 0.1; done"));
-  ASSERT_TRUE(test::pump_until([&] { return fs::exists(pid_file); },
+  // The shell makes the file before it writes the number.
+  ASSERT_TRUE(test::pump_until([&] { return !read_file(pid_file).empty(); },
                                test::launch_wait_ms));
   const pid_t pid = std::stoi(read_file(pid_file));
   leftover.push_back(pid);
