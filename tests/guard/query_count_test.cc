@@ -14,7 +14,6 @@
 #include "support/window_peer.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -198,7 +197,7 @@ TEST_F(QueryCount, CachedStartAndRefreshAskForNoPluginData)
 {
   // Bundles older than the cache's settling time, and a start that keeps
   // their rows.
-  const test::ClockAhead later(std::chrono::milliseconds(150));
+  const test::ClockAhead later;
   window = std::make_unique<LV2PluginList>();
   ASSERT_FALSE(test::peer(*window).catalogue_cached);
 

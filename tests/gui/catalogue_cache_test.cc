@@ -15,7 +15,6 @@
 #include "support/window_fixture.h"
 #include "support/window_peer.h"
 
-#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <glib.h>
@@ -185,7 +184,7 @@ protected:
   }
 
   std::string cache_home;
-  const test::ClockAhead ahead{ std::chrono::seconds(1) };
+  const test::ClockAhead ahead;
 };
 
 TEST_F(CatalogueCache, AgreesWithAFullScanAfterEveryChange)

@@ -2,22 +2,17 @@
 
 #include "common/clock.h"
 
-#include <chrono>
-
 namespace quillon::test {
 
-/// While it lives, the program's wall clock runs `ahead` of the real one:
-/// files a test has just written look that old to the catalogue cache.
-class ClockAhead
+/// While it lives, the program's wall clock runs a second ahead of the real
+/// one: files a test has just written look old enough for a cache.
+struct ClockAhead
 {
-public:
-  explicit ClockAhead(std::chrono::milliseconds ahead);
-  ~ClockAhead();
-  ClockAhead(const ClockAhead&) = delete;
-  ClockAhead& operator=(const ClockAhead&) = delete;
-
-private:
-  WallClock before;
+  ClockAhead()
+  {
+    wall_clock = [] { return system_wall_clock() + 1000000000LL; };
+  }
+  ~ClockAhead() { wall_clock = system_wall_clock; }
 };
 
 } // namespace quillon::test

@@ -467,7 +467,7 @@ TEST_F(KeyWalk, AFreshChangeIsNotSettledAndLinkLoopsEnd)
   fs::create_directory_symlink(top + "/lv2", top + "/lv2/a.lv2/loop");
   EXPECT_FALSE(fingerprint(inputs).settled);
   {
-    const test::ClockAhead later(std::chrono::milliseconds(150));
+    const test::ClockAhead later;
     EXPECT_TRUE(fingerprint(inputs).settled);
   }
   test::write_file(top + "/lv2/a.lv2/a.ttl", "again");
