@@ -280,32 +280,28 @@ TEST_F(CatalogueCache, SearchPathOrderLanguageAndLaunchData)
     LV2PluginList scanned;
   }
   build();
-  ASSERT_TRUE(test::peer(*window).catalogue_cached);
+  const test::WindowPeer peer = test::peer(*window);
+  ASSERT_TRUE(peer.catalogue_cached);
   // The rows are up before lilv has read the bundles. A launch menu opened
   // now offers "Default" and gets the presets once they are read.
-  EXPECT_TRUE(test::peer(*window).world_pending);
-  for (const auto& row : test::peer(*window).list_store->children())
-    if (row.get_value(test::peer(*window).columns.uri) == "urn:q:b")
-      test::peer(*window).selection->select(row);
+  EXPECT_TRUE(peer.world_pending);
+  for (const auto& row : peer.list_store->children())
+    if (row.get_value(peer.columns.uri) == "urn:q:b")
+      peer.selection->select(row);
   window->show_launch_menu();
-  EXPECT_TRUE(test::peer(*window).presets.waiting_for_presets());
-  ASSERT_TRUE(
-    test::pump_until([&] { return !test::peer(*window).world_pending; }));
-  ASSERT_TRUE(test::peer(*window).catalogue_cached);
-  const LilvPlugins* all =
-    lilv_world_get_all_plugins(test::peer(*window).world.get());
+  EXPECT_TRUE(peer.presets.waiting_for_presets());
+  ASSERT_TRUE(world_read());
+  ASSERT_TRUE(peer.catalogue_cached);
+  const LilvPlugins* all = lilv_world_get_all_plugins(peer.world.get());
   const NodePtr preset_class(
-    lilv_new_uri(test::peer(*window).world.get(),
-                 "http://lv2plug.in/ns/ext/presets#Preset"));
+    lilv_new_uri(peer.world.get(), "http://lv2plug.in/ns/ext/presets#Preset"));
   int checked = 0;
-  for (const auto& row : test::peer(*window).list_store->children()) {
-    const LilvPlugin* plugin =
-      row.get_value(test::peer(*window).columns.plugin);
+  for (const auto& row : peer.list_store->children()) {
+    const LilvPlugin* plugin = row.get_value(peer.columns.plugin);
     const NodePtr uri(
-      lilv_new_uri(test::peer(*window).world.get(),
-                   row.get_value(test::peer(*window).columns.uri).c_str()));
+      lilv_new_uri(peer.world.get(), row.get_value(peer.columns.uri).c_str()));
     EXPECT_EQ(plugin, lilv_plugins_get_by_uri(all, uri.get()));
-    if (row.get_value(test::peer(*window).columns.uri) == "urn:q:b") {
+    if (row.get_value(peer.columns.uri) == "urn:q:b") {
       const NodesPtr presets(
         lilv_plugin_get_related(plugin, preset_class.get()));
       EXPECT_EQ(lilv_nodes_size(presets.get()), 1u);
@@ -313,10 +309,10 @@ TEST_F(CatalogueCache, SearchPathOrderLanguageAndLaunchData)
     }
   }
   EXPECT_EQ(checked, 1);
-  EXPECT_FALSE(test::peer(*window).presets.waiting_for_presets());
-  ASSERT_EQ(test::peer(*window).preset_store->children().size(), 1u);
+  EXPECT_FALSE(peer.presets.waiting_for_presets());
+  ASSERT_EQ(peer.preset_store->children().size(), 1u);
   Glib::ustring label;
-  test::peer(*window).preset_store->children().begin()->get_value(0, label);
+  peer.preset_store->children().begin()->get_value(0, label);
   EXPECT_EQ(label, "Warm");
 }
 
@@ -339,8 +335,7 @@ TEST_F(CatalogueCache, AWorldThatDisagreesWithTheCacheReplacesItsRows)
   build();
   EXPECT_TRUE(test::peer(*window).catalogue_cached);
   EXPECT_NE(shown_by(*window).rows, reference.rows);
-  ASSERT_TRUE(
-    test::pump_until([&] { return !test::peer(*window).world_pending; }));
+  ASSERT_TRUE(world_read());
   EXPECT_FALSE(test::peer(*window).catalogue_cached);
   EXPECT_EQ(shown_by(*window).rows, reference.rows);
   EXPECT_EQ(test::peer(*window).search_combo.get_model()->children().size(),

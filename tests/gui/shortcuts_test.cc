@@ -42,8 +42,7 @@ protected:
     test::pump_pending();
     // The launch menu opened by a key is placed by its rows, not the menu
     // that waits for the presets.
-    ASSERT_TRUE(test::pump_until(
-      [this] { return !test::peer(*window).world_pending; }, 20000));
+    ASSERT_TRUE(world_read());
   }
 
   int refreshes() const { return refilled; }

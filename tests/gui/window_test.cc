@@ -52,8 +52,7 @@ TEST_F(WindowTest, ListsNamedPluginsInNameOrderWithTheirTexts)
   EXPECT_EQ(delay.get_value(test::peer(*window).columns.tooltip),
             "Delay Plugin\nAudio Inputs: 1\nAudio Outputs: 1");
   // The rows get their plugins once the window's own world is read.
-  test::pump_until([this] { return !test::peer(*window).world_pending; },
-                   10000);
+  world_read();
   EXPECT_NE(delay.get_value(test::peer(*window).columns.plugin), nullptr);
   EXPECT_FALSE(delay.get_value(test::peer(*window).columns.favorite));
   EXPECT_FALSE(delay.get_value(test::peer(*window).columns.blacklisted));

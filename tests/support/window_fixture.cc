@@ -12,25 +12,6 @@
 
 namespace quillon::test {
 
-namespace {
-
-void
-write_mark_file(const std::string& path, const std::vector<std::string>& marks)
-{
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  if (marks.empty())
-    return;
-  std::filesystem::create_directories(
-    std::filesystem::path(path).parent_path());
-  std::string text;
-  for (const auto& mark : marks)
-    text += mark + "\n";
-  write_file(path, text);
-}
-
-} // namespace
-
 void
 WindowFixture::TearDown()
 {
@@ -44,8 +25,18 @@ WindowFixture::write_marks(const std::vector<std::string>& favorites,
                            const std::vector<std::string>& blacklist)
 {
   const std::string config = Glib::get_user_config_dir();
-  write_mark_file(config + "/quillon.conf", favorites);
-  write_mark_file(config + "/quillon.back", blacklist);
+  std::filesystem::create_directories(config);
+  for (const auto& [name, marks] :
+       { std::pair(config + "/quillon.conf", favorites),
+         std::pair(config + "/quillon.back", blacklist) }) {
+    std::error_code ignored;
+    std::filesystem::remove(name, ignored);
+    std::string text;
+    for (const auto& mark : marks)
+      text += mark + "\n";
+    if (!marks.empty())
+      write_file(name, text);
+  }
 }
 
 void
@@ -54,10 +45,18 @@ WindowFixture::open(const std::vector<std::string>& favorites,
 {
   // A scan that does not end fails the program at once.
   const Deadline deadline(120, "opening the window over the fixture");
-  build(favorites, blacklist);
+  write_marks(favorites, blacklist);
+  build();
   // The rows get their plugins once the window's own world is read; the
   // time before that is CatalogueCache's to test.
-  pump_until([this] { return !peer(*window).world_pending; }, 60000);
+  world_read(60000);
+}
+
+bool
+WindowFixture::world_read(int timeout_ms) const
+{
+  return pump_until([this] { return !peer(*window).world_pending; },
+                    timeout_ms);
 }
 
 void

@@ -53,18 +53,18 @@ protected:
   void open(const std::vector<std::string>& favorites = {},
             const std::vector<std::string>& blacklist = {});
 
-  /// Builds the window as a `Window` (a CountingWindow or one derived from
-  /// it) over the given marks; its world may still be being read.
+  /// Builds the window as a `Window`, a CountingWindow or one derived from
+  /// it, without waiting for its world.
   template<class Window = CountingWindow>
-  Window& build(const std::vector<std::string>& favorites = {},
-                const std::vector<std::string>& blacklist = {})
+  Window& build()
   {
-    write_marks(favorites, blacklist);
-    auto built = std::make_unique<Window>();
-    Window& result = *built;
-    window = std::move(built);
-    return result;
+    window = std::make_unique<Window>();
+    return static_cast<Window&>(*window);
   }
+
+  /// Runs the main loop until the window has read its world; tells whether
+  /// it did within `timeout_ms`.
+  bool world_read(int timeout_ms = 20000) const;
 
   /// Makes the mark files hold the given URIs, one a line; an empty list
   /// leaves no file.
