@@ -403,22 +403,18 @@ TEST_F(HostLaunchTest, LaterEndsCountOnlyWhenTheyFail)
 {
   open();
   // The slow hosts end once both have settled, which they do at once here.
-  launch::HostRunner::Waits waits;
-  waits.settle_ms = 50;
-  test::peer(*window).hosts.set_waits(waits);
-  const std::string go = bin + "/go";
-  const std::string later = "while [ ! -e " + go + " ]; do sleep 0.05; done; ";
+  test::peer(*window).hosts.set_waits({ 50, 3000 });
+  const std::string go = bin + "/go", up = bin + "/up";
+  const std::string later =
+    "echo >>" + up + "; until [ -e " + go + " ]; do sleep 0.05; done; ";
   // Closed by the user at once, or later: no failure either way.
   launch_default(host("closed-at-once", "echo 'Plugin: '\"$1\"; exit 0"));
   launch_default(host("slow-fine", later + "exit 0"));
   launch_default(host("slow-bad", later + "echo 'gave up'; exit 2"));
   ASSERT_TRUE(test::pump_until(
-    [this] {
-      const auto running = test::peer(*window).hosts.running();
-      return test::peer(*window).hosts.unsettled().empty() &&
-             std::count_if(running.begin(), running.end(), [](const auto& h) {
-               return h.host.find("/slow-") != std::string::npos;
-             }) == 2;
+    [&] {
+      return read_file(up) == "\n\n" &&
+             test::peer(*window).hosts.unsettled().empty();
     },
     test::launch_wait_ms));
   test::write_file(go, "");
@@ -542,8 +538,7 @@ TEST_F(HostLaunchTest, TheTrayStopsARunningHostThatIgnoresTerm)
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->get_label(), "Amp (" + bin + "/stubborn)");
   // A grace shorter than the user's three seconds, to the same end.
-  launch::HostRunner::Waits waits;
-  waits.stop_grace_ms = 300;
+  const launch::HostRunner::Waits waits{ launch::settle_ms, 300 };
   test::peer(*window).hosts.set_waits(waits);
   const auto chosen = std::chrono::steady_clock::now();
   item->activate();
