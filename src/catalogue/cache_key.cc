@@ -1,6 +1,7 @@
 #include "catalogue/cache_key.h"
 
 #include "catalogue/row_cache.h"
+#include "common/clock.h"
 #include "common/posix_io.h"
 
 #include <algorithm>
@@ -269,20 +270,12 @@ bundle_shares(int at,
   return shares;
 }
 
-long long
-time_now()
-{
-  timespec time{};
-  clock_gettime(CLOCK_REALTIME, &time);
-  return in_nanoseconds(time);
-}
-
 } // namespace
 
 Fingerprint
 fingerprint(const KeyInputs& inputs, const std::function<void()>& walk_begun)
 {
-  const long long walk_time = time_now();
+  const long long walk_time = wall_clock();
   if (walk_begun)
     walk_begun();
   WalkRecord record(walk_time);

@@ -63,10 +63,11 @@ struct Fingerprint
   bool settled = true;
 };
 
-/// Walks the directories and hashes what decides the rows. `walk_begun`,
-/// when given, is called once the walk's start time is taken: a change that
-/// a reader started from it may see happens after that time, and so leaves
-/// the key unsettled or different.
+/// Walks the directories and hashes what decides the rows; the walk's start
+/// time is read from wall_clock (common/clock.h). `walk_begun`, when given,
+/// is called once the walk's start time is taken: a change that a reader
+/// started from it may see happens after that time, and so leaves the key
+/// unsettled or different.
 Fingerprint
 fingerprint(const KeyInputs& inputs,
             const std::function<void()>& walk_begun = {});

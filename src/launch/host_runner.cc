@@ -213,7 +213,7 @@ HostRunner::start(const std::string& command,
   job->follow_source =
     g_timeout_add(follow_interval_ms, Job::follow_log, watched_job);
   job->settle_source = g_timeout_add(
-    static_cast<guint>(settle_ms),
+    static_cast<guint>(waits.settle_ms),
     [](gpointer data) -> gboolean {
       auto* current = static_cast<Job*>(data);
       current->settle_source = 0;
@@ -266,7 +266,7 @@ HostRunner::stop(pid_t pid)
     stopping.push_back({ this, job->pid, 0 });
     Stopping& pending = stopping.back();
     pending.source = g_timeout_add(
-      stop_grace_ms,
+      waits.stop_grace_ms,
       [](gpointer data) -> gboolean {
         auto* current = static_cast<Stopping*>(data);
         kill(-current->session, SIGKILL);

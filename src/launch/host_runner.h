@@ -64,9 +64,19 @@ public:
   /// are left out.
   std::vector<RunningHost> running() const;
   /// Ends the host `pid` and what it started: SIGTERM, then SIGKILL when it
-  /// still runs after `stop_grace_ms`. Its end is no failure.
+  /// still runs after the stop grace of the waits. Its end is no failure.
   void stop(pid_t pid);
-  static constexpr int stop_grace_ms = 3000;
+
+  /// How long a started host has to settle, and a host asked to stop
+  /// before it is killed.
+  struct Waits
+  {
+    long long settle_ms = launch::settle_ms;
+    unsigned stop_grace_ms = 3000;
+  };
+  /// Sets the waits of hosts started or stopped from now on: tests shorten
+  /// them rather than wait.
+  void set_waits(const Waits& new_waits) { waits = new_waits; }
 
   /// The hosts that run and have not settled yet.
   std::vector<pid_t> unsettled() const;
@@ -92,6 +102,7 @@ private:
 
   FailureHandler on_failure;
   ChangeHandler on_change;
+  Waits waits;
   std::list<std::unique_ptr<Job>> jobs;
   std::list<Stopping> stopping;
 };

@@ -5,20 +5,17 @@
 // plugin. When a change breaks these bounds, typing at 20,000 plugins gets
 // slow again.
 
-#include "app/plugin_list.h"
 #include "catalogue/cache_file.h"
 #include "catalogue/scan_child.h"
-#include "support/lv2_fixture.h"
+#include "support/clock_ahead.h"
 #include "support/main_loop.h"
+#include "support/window_fixture.h"
 #include "support/window_peer.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <memory>
-#include <thread>
 
 namespace {
 
@@ -113,7 +110,7 @@ using test::port;
 
 constexpr int plugin_count = 40;
 
-class QueryCount : public ::testing::Test
+class QueryCount : public test::WindowFixture
 {
 protected:
   void SetUp() override
@@ -127,7 +124,7 @@ protected:
         port(0, "lv2:AudioPort, lv2:InputPort") + " ; " +
           port(1, "lv2:AudioPort, lv2:OutputPort") + " ; " +
           port(2, "lv2:ControlPort, lv2:InputPort"));
-    window = std::make_unique<LV2PluginList>();
+    build();
     test::peer(*window).favorites = { "urn:q:p1", "urn:q:p2" };
     test::peer(*window).blacklist = { "urn:q:p3" };
     test::pump_pending();
@@ -141,9 +138,6 @@ protected:
     collation_keys = 0;
     port_loads = 0;
   }
-
-  test::Lv2Fixture fixture;
-  std::unique_ptr<LV2PluginList> window;
 };
 
 TEST_F(QueryCount, SearchAndViewsAskLilvNothing)
@@ -198,18 +192,17 @@ TEST_F(QueryCount, CachedStartAndRefreshAskForNoPluginData)
 {
   // Bundles older than the cache's settling time, and a start that keeps
   // their rows.
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  window = std::make_unique<LV2PluginList>();
+  const test::ClockAhead later;
+  build();
   ASSERT_FALSE(test::peer(*window).catalogue_cached);
 
   reset_counts();
-  window = std::make_unique<LV2PluginList>();
+  build();
   EXPECT_TRUE(test::peer(*window).catalogue_cached);
   // The window is filled before lilv is asked anything; then the rows get
   // their plugins.
   EXPECT_EQ(lilv_queries, 0);
-  ASSERT_TRUE(
-    test::pump_until([this] { return !test::peer(*window).world_pending; }));
+  ASSERT_TRUE(world_read());
   EXPECT_EQ(data_queries, 0);
   EXPECT_EQ(port_loads, 0);
   // Each plugin's URI, to match the cache with lilv's list.
@@ -222,8 +215,7 @@ TEST_F(QueryCount, CachedStartAndRefreshAskForNoPluginData)
   test::peer(*window).refresh_button.clicked();
   EXPECT_TRUE(test::peer(*window).catalogue_cached);
   EXPECT_EQ(lilv_queries, 0);
-  ASSERT_TRUE(
-    test::pump_until([this] { return !test::peer(*window).world_pending; }));
+  ASSERT_TRUE(world_read());
   EXPECT_EQ(data_queries, 0);
   EXPECT_EQ(port_loads, 0);
 }

@@ -7,14 +7,15 @@
 #include "app/plugin_list.h"
 #include "catalogue/cache_file.h"
 #include "support/cache_text.h"
+#include "support/clock_ahead.h"
 #include "support/files.h"
 #include "support/lv2_fixture.h"
 #include "support/main_loop.h"
 #include "support/stderr_capture.h"
 #include "support/ustring_printer.h"
+#include "support/window_fixture.h"
 #include "support/window_peer.h"
 
-#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <glib.h>
@@ -23,7 +24,6 @@
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -85,7 +85,9 @@ own_lines(const test::StderrCapture& errors)
   return lines;
 }
 
-class CatalogueCache : public ::testing::Test
+/// Starts over the fixture's bundles and marks. The wall clock runs a second
+/// ahead: every change a test makes is old enough for a cache.
+class CatalogueCache : public test::WindowFixture
 {
 protected:
   void SetUp() override
@@ -94,10 +96,7 @@ protected:
     ASSERT_TRUE(g_mkdtemp(pattern.data()));
     cache_home = pattern;
     setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
-    const std::string config = Glib::get_user_config_dir();
-    fs::create_directories(config);
-    test::write_file(config + "/quillon.conf", "urn:q:b\nurn:q:gone\n");
-    test::write_file(config + "/quillon.back", "urn:q:c\nurn:q:d\n");
+    write_marks({ "urn:q:b", "urn:q:gone" }, { "urn:q:c", "urn:q:d" });
     fixture.add_simple_plugin(
       "a",
       "urn:q:a",
@@ -129,9 +128,7 @@ protected:
     unsetenv("XDG_CACHE_HOME");
     std::error_code ignored;
     fs::remove_all(cache_home, ignored);
-    const std::string config = Glib::get_user_config_dir();
-    fs::remove(config + "/quillon.conf", ignored);
-    fs::remove(config + "/quillon.back", ignored);
+    WindowFixture::TearDown();
   }
 
   std::string cache_file() const
@@ -139,21 +136,17 @@ protected:
     return cache_home + "/quillon/" + catalogue::cache_file_name;
   }
 
-  /// Waits until the bundles' last change is old enough for a cache.
-  static void settle()
-  {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-
   /// A start; `cached` tells whether it came from the cache, `reused` how
   /// many plugins it did not read again after a change.
   Shown start(bool& cached, std::size_t* reused = nullptr)
   {
-    LV2PluginList window;
-    cached = test::peer(window).catalogue_cached;
+    build();
+    cached = test::peer(*window).catalogue_cached;
     if (reused)
-      *reused = test::peer(window).catalogue_reused;
-    return shown_by(window);
+      *reused = test::peer(*window).catalogue_reused;
+    const Shown shown = shown_by(*window);
+    window.reset();
+    return shown;
   }
 
   /// The start after a change reads what the change touched, and shows
@@ -161,7 +154,6 @@ protected:
   /// the same. Returns how many plugins the start after the change kept.
   std::size_t expect_cache_agrees(const std::string& what)
   {
-    settle();
     bool cached = true;
     std::size_t reused = 0;
     const Shown after_change = start(cached, &reused);
@@ -192,8 +184,8 @@ protected:
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
   }
 
-  test::Lv2Fixture fixture;
   std::string cache_home;
+  const test::ClockAhead ahead;
 };
 
 TEST_F(CatalogueCache, AgreesWithAFullScanAfterEveryChange)
@@ -285,35 +277,32 @@ TEST_F(CatalogueCache, SearchPathOrderLanguageAndLaunchData)
     "presets",
     "<urn:q:preset> a pset:Preset ; lv2:appliesTo <urn:q:b> ; "
     "rdfs:label \"Warm\" .");
-  settle();
   {
     LV2PluginList scanned;
   }
-  LV2PluginList window;
-  ASSERT_TRUE(test::peer(window).catalogue_cached);
+  build();
+  const test::WindowPeer peer = test::peer(*window);
+  ASSERT_TRUE(peer.catalogue_cached);
   // The rows are up before lilv has read the bundles. A launch menu opened
   // now offers "Default" and gets the presets once they are read.
-  EXPECT_TRUE(test::peer(window).world_pending);
-  for (const auto& row : test::peer(window).list_store->children())
-    if (row.get_value(test::peer(window).columns.uri) == "urn:q:b")
-      test::peer(window).selection->select(row);
-  window.show_launch_menu();
-  EXPECT_TRUE(test::peer(window).presets.waiting_for_presets());
-  ASSERT_TRUE(
-    test::pump_until([&] { return !test::peer(window).world_pending; }));
-  ASSERT_TRUE(test::peer(window).catalogue_cached);
-  const LilvPlugins* all =
-    lilv_world_get_all_plugins(test::peer(window).world.get());
-  const NodePtr preset_class(lilv_new_uri(
-    test::peer(window).world.get(), "http://lv2plug.in/ns/ext/presets#Preset"));
+  EXPECT_TRUE(peer.world_pending);
+  for (const auto& row : peer.list_store->children())
+    if (row.get_value(peer.columns.uri) == "urn:q:b")
+      peer.selection->select(row);
+  window->show_launch_menu();
+  EXPECT_TRUE(peer.presets.waiting_for_presets());
+  ASSERT_TRUE(world_read());
+  ASSERT_TRUE(peer.catalogue_cached);
+  const LilvPlugins* all = lilv_world_get_all_plugins(peer.world.get());
+  const NodePtr preset_class(
+    lilv_new_uri(peer.world.get(), "http://lv2plug.in/ns/ext/presets#Preset"));
   int checked = 0;
-  for (const auto& row : test::peer(window).list_store->children()) {
-    const LilvPlugin* plugin = row.get_value(test::peer(window).columns.plugin);
+  for (const auto& row : peer.list_store->children()) {
+    const LilvPlugin* plugin = row.get_value(peer.columns.plugin);
     const NodePtr uri(
-      lilv_new_uri(test::peer(window).world.get(),
-                   row.get_value(test::peer(window).columns.uri).c_str()));
+      lilv_new_uri(peer.world.get(), row.get_value(peer.columns.uri).c_str()));
     EXPECT_EQ(plugin, lilv_plugins_get_by_uri(all, uri.get()));
-    if (row.get_value(test::peer(window).columns.uri) == "urn:q:b") {
+    if (row.get_value(peer.columns.uri) == "urn:q:b") {
       const NodesPtr presets(
         lilv_plugin_get_related(plugin, preset_class.get()));
       EXPECT_EQ(lilv_nodes_size(presets.get()), 1u);
@@ -321,16 +310,15 @@ TEST_F(CatalogueCache, SearchPathOrderLanguageAndLaunchData)
     }
   }
   EXPECT_EQ(checked, 1);
-  EXPECT_FALSE(test::peer(window).presets.waiting_for_presets());
-  ASSERT_EQ(test::peer(window).preset_store->children().size(), 1u);
+  EXPECT_FALSE(peer.presets.waiting_for_presets());
+  ASSERT_EQ(peer.preset_store->children().size(), 1u);
   Glib::ustring label;
-  test::peer(window).preset_store->children().begin()->get_value(0, label);
+  peer.preset_store->children().begin()->get_value(0, label);
   EXPECT_EQ(label, "Warm");
 }
 
 TEST_F(CatalogueCache, AWorldThatDisagreesWithTheCacheReplacesItsRows)
 {
-  settle();
   bool cached = true;
   const Shown reference = start(cached);
   // The same key, one plugin fewer: the rows shown at once lack it, and
@@ -345,26 +333,22 @@ TEST_F(CatalogueCache, AWorldThatDisagreesWithTheCacheReplacesItsRows)
   ASSERT_EQ(parsed.verdict, catalogue::CacheVerdict::usable);
   parsed.records.erase(parsed.records.begin());
   test::write_file(cache_file(), test::encode_cache(key, parsed.records));
-  {
-    LV2PluginList window;
-    EXPECT_TRUE(test::peer(window).catalogue_cached);
-    EXPECT_NE(shown_by(window).rows, reference.rows);
-    ASSERT_TRUE(
-      test::pump_until([&] { return !test::peer(window).world_pending; }));
-    EXPECT_FALSE(test::peer(window).catalogue_cached);
-    EXPECT_EQ(shown_by(window).rows, reference.rows);
-    EXPECT_EQ(test::peer(window).search_combo.get_model()->children().size(),
-              reference.class_labels.size());
-  }
+  build();
+  EXPECT_TRUE(test::peer(*window).catalogue_cached);
+  EXPECT_NE(shown_by(*window).rows, reference.rows);
+  ASSERT_TRUE(world_read());
+  EXPECT_FALSE(test::peer(*window).catalogue_cached);
+  EXPECT_EQ(shown_by(*window).rows, reference.rows);
+  EXPECT_EQ(test::peer(*window).search_combo.get_model()->children().size(),
+            reference.class_labels.size());
+  window.reset();
   EXPECT_EQ(test::read_file(cache_file()), good);
 }
 
 TEST_F(CatalogueCache, TheCacheHoldsNoTranslatedOrCollatedText)
 {
-  settle();
-  {
-    LV2PluginList window;
-  }
+  build();
+  window.reset();
   const std::string bytes = test::read_file(cache_file());
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.find("Audio Inputs"), std::string::npos);
@@ -414,33 +398,31 @@ TEST_F(CatalogueCache, GeneratedPluginsAgreeInEveryView)
     fixture.add_simple_plugin(
       "gen" + n, "urn:q:gen" + n, name, classes[i % 4], ports);
   }
-  settle();
   std::unique_ptr<LV2PluginList> scanned = std::make_unique<LV2PluginList>();
   std::unique_ptr<LV2PluginList> from_cache = std::make_unique<LV2PluginList>();
   ASSERT_FALSE(test::peer(*scanned).catalogue_cached);
   ASSERT_TRUE(test::peer(*from_cache).catalogue_cached);
   EXPECT_EQ(shown_by(*from_cache), shown_by(*scanned));
-  for (auto* window : { scanned.get(), from_cache.get() })
-    test::peer(*window).fav_button.set_active(true);
+  for (auto* each : { scanned.get(), from_cache.get() })
+    test::peer(*each).fav_button.set_active(true);
   EXPECT_EQ(shown_by(*from_cache), shown_by(*scanned));
-  for (auto* window : { scanned.get(), from_cache.get() })
-    test::peer(*window).bl_button.set_active(true);
+  for (auto* each : { scanned.get(), from_cache.get() })
+    test::peer(*each).bl_button.set_active(true);
   EXPECT_EQ(shown_by(*from_cache), shown_by(*scanned));
-  for (auto* window : { scanned.get(), from_cache.get() }) {
-    test::peer(*window).bl_button.set_active(false);
-    test::peer(*window).search_combo.get_entry()->set_text("gén é1");
+  for (auto* each : { scanned.get(), from_cache.get() }) {
+    test::peer(*each).bl_button.set_active(false);
+    test::peer(*each).search_combo.get_entry()->set_text("gén é1");
   }
   EXPECT_EQ(shown_by(*from_cache), shown_by(*scanned));
   // Refresh with nothing changed comes from the cache too.
-  for (auto* window : { scanned.get(), from_cache.get() })
-    test::peer(*window).refresh_button.clicked();
+  for (auto* each : { scanned.get(), from_cache.get() })
+    test::peer(*each).refresh_button.clicked();
   EXPECT_TRUE(test::peer(*scanned).catalogue_cached);
   EXPECT_EQ(shown_by(*from_cache), shown_by(*scanned));
 }
 
 TEST_F(CatalogueCache, HostileCachesGiveAFullScanAndOneLine)
 {
-  settle();
   bool cached = true;
   const Shown reference = start(cached);
   const std::string good = test::read_file(cache_file());
@@ -488,7 +470,6 @@ TEST_F(CatalogueCache, HostileCachesGiveAFullScanAndOneLine)
 
 TEST_F(CatalogueCache, AFullDiskOrAReadOnlyDirectoryLeavesTheWindowWorking)
 {
-  settle();
   bool cached = true;
   const Shown reference = start(cached);
   fs::remove_all(cache_home + "/quillon");

@@ -2,21 +2,19 @@
 // are one directory: each host offered once, the GTK 3 host chosen, and
 // jalv.qt5 of 1.6, which cannot load a state, never handed a preset.
 
-#include "app/plugin_list.h"
 #include "catalogue/cache_file.h"
 #include "support/files.h"
-#include "support/lv2_fixture.h"
 #include "support/main_loop.h"
 #include "support/menu_probe.h"
 #include "support/message_probe.h"
 #include "support/plugin_rows.h"
+#include "support/window_fixture.h"
 #include "support/window_peer.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -30,7 +28,7 @@ const char* const debian_path =
   "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 const char* const amp = "http://plugin.org.uk/swh-plugins/amp";
 
-class DebianHosts : public ::testing::Test
+class DebianHosts : public test::WindowFixture
 {
 protected:
   void SetUp() override
@@ -44,13 +42,11 @@ protected:
                        fs::path(fixture.path()) / "amp-swh.lv2");
     saved_path = std::getenv("PATH");
     setenv("PATH", debian_path, 1);
-    window = std::make_unique<LV2PluginList>();
+    build();
     test::pump_pending();
   }
-  void TearDown() override
+  ~DebianHosts() override
   {
-    window.reset();
-    test::pump_pending();
     if (!saved_path.empty())
       setenv("PATH", saved_path.c_str(), 1);
   }
@@ -71,8 +67,6 @@ protected:
     return entries;
   }
 
-  test::Lv2Fixture fixture;
-  std::unique_ptr<LV2PluginList> window;
   std::string saved_path;
 };
 

@@ -3,7 +3,7 @@
 // row, and hosts that outlive the window. The hosts are shell scripts in
 // the sandbox's private /tmp.
 
-#include "app/plugin_list.h"
+#include "launch/host_runner.h"
 #include "launch/host_windows.h"
 #include "support/files.h"
 #include "support/lv2_fixture.h"
@@ -12,6 +12,7 @@
 #include "support/message_probe.h"
 #include "support/plugin_rows.h"
 #include "support/stderr_capture.h"
+#include "support/window_fixture.h"
 #include "support/window_peer.h"
 
 #include <algorithm>
@@ -26,7 +27,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/messagedialog.h>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -65,7 +65,7 @@ zombie_children()
   return count;
 }
 
-class HostLaunchTest : public ::testing::Test
+class HostLaunchTest : public test::WindowFixture
 {
 protected:
   HostLaunchTest()
@@ -76,8 +76,6 @@ protected:
   }
   ~HostLaunchTest() override
   {
-    window.reset();
-    test::pump_pending();
     // Hosts that were meant to outlive the window.
     for (const pid_t pid : leftover)
       kill(pid, SIGKILL);
@@ -87,7 +85,7 @@ protected:
 
   void open()
   {
-    window = std::make_unique<LV2PluginList>();
+    build();
     test::pump_pending();
   }
 
@@ -132,8 +130,6 @@ protected:
       [message] { return gtk_window_is_active(GTK_WINDOW(message)); });
   }
 
-  test::Lv2Fixture fixture;
-  std::unique_ptr<LV2PluginList> window;
   const std::string bin = "/tmp/quillon-hosts";
   std::vector<pid_t> leftover;
 };
@@ -406,10 +402,22 @@ TEST_F(HostLaunchTest, ABrokenJackLibraryCostsTheProbeOnly)
 TEST_F(HostLaunchTest, LaterEndsCountOnlyWhenTheyFail)
 {
   open();
+  // The slow hosts end once both have settled, which they do at once here.
+  test::peer(*window).hosts.set_waits({ 50, 3000 });
+  const std::string go = bin + "/go", up = bin + "/up";
+  const std::string later =
+    "echo >>" + up + "; until [ -e " + go + " ]; do sleep 0.05; done; ";
   // Closed by the user at once, or later: no failure either way.
   launch_default(host("closed-at-once", "echo 'Plugin: '\"$1\"; exit 0"));
-  launch_default(host("slow-fine", "sleep 3.3; exit 0"));
-  launch_default(host("slow-bad", "sleep 3.3; echo 'gave up'; exit 2"));
+  launch_default(host("slow-fine", later + "exit 0"));
+  launch_default(host("slow-bad", later + "echo 'gave up'; exit 2"));
+  ASSERT_TRUE(test::pump_until(
+    [&] {
+      return read_file(up) == "\n\n" &&
+             test::peer(*window).hosts.unsettled().empty();
+    },
+    test::launch_wait_ms));
+  test::write_file(go, "");
   ASSERT_TRUE(messages_reach(1, 8000));
   // The host that ends well ends about when the other does.
   ASSERT_TRUE(all_hosts_ended());
@@ -509,7 +517,8 @@ TEST_F(HostLaunchTest, TheTrayStopsARunningHostThatIgnoresTerm)
   launch_default(host("stubborn",
                       "trap '' TERM; echo $$ >" + pid_file +
                         "; while :; do sleep 0.1; done"));
-  ASSERT_TRUE(test::pump_until([&] { return fs::exists(pid_file); },
+  // The shell makes the file before it writes the number.
+  ASSERT_TRUE(test::pump_until([&] { return !read_file(pid_file).empty(); },
                                test::launch_wait_ms));
   const pid_t pid = std::stoi(read_file(pid_file));
   leftover.push_back(pid);
@@ -529,6 +538,9 @@ TEST_F(HostLaunchTest, TheTrayStopsARunningHostThatIgnoresTerm)
   auto* item = dynamic_cast<Gtk::MenuItem*>(items[0]);
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->get_label(), "Amp (" + bin + "/stubborn)");
+  // A grace shorter than the user's three seconds, to the same end.
+  const launch::HostRunner::Waits waits{ launch::settle_ms, 300 };
+  test::peer(*window).hosts.set_waits(waits);
   const auto chosen = std::chrono::steady_clock::now();
   item->activate();
   EXPECT_TRUE(test::peer(*window).hosts.running().empty());
@@ -543,8 +555,9 @@ TEST_F(HostLaunchTest, TheTrayStopsARunningHostThatIgnoresTerm)
   ASSERT_TRUE(test::pump_until(ended, 6000));
   const auto took = std::chrono::steady_clock::now() - chosen;
   EXPECT_TRUE(all_hosts_ended());
-  EXPECT_GE(took, std::chrono::milliseconds(2900)) << "it ignored SIGTERM";
-  EXPECT_LT(took, std::chrono::milliseconds(4500));
+  EXPECT_GE(took, std::chrono::milliseconds(waits.stop_grace_ms))
+    << "it ignored SIGTERM";
+  EXPECT_LT(took, std::chrono::milliseconds(waits.stop_grace_ms + 1500));
   // Stopped on request: no failure.
   EXPECT_TRUE(shown_messages().empty());
   window->fill_tray_hosts();

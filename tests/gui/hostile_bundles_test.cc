@@ -208,13 +208,11 @@ TEST_F(HostileBundles, BrokenBundlesLeaveTheOthersListed)
     EXPECT_TRUE(reported(fixture.path() + bundle +
                          ": its description could not be read"));
   // The window's own world leaves them out too, and they stay out.
-  test::pump_until([this] { return !test::peer(*window).world_pending; },
-                   20000);
+  world_read();
   test::peer(*window).refresh_button.clicked();
   EXPECT_EQ(names(), listed);
   EXPECT_EQ(test::peer(*window).invalid_count, 4);
-  test::pump_until([this] { return !test::peer(*window).world_pending; },
-                   20000);
+  world_read();
 }
 
 TEST_F(HostileBundles, OneUriInTwoBundlesGivesOneRow)

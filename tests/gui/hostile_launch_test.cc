@@ -35,12 +35,6 @@ protected:
     fs::remove(planted, ignored);
     fs::remove("/tmp/state.ttl", ignored);
   }
-  ~HostileLaunch() override
-  {
-    window.reset();
-    test::pump_pending();
-  }
-
   void open_with_host()
   {
     open();

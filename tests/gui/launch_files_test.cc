@@ -2,15 +2,14 @@
 // a plugin URI written to make the shell run something. Runs in the
 // sandbox's private /tmp.
 
-#include "app/plugin_list.h"
 #include "launch/host_files.h"
 #include "support/files.h"
-#include "support/lv2_fixture.h"
 #include "support/main_loop.h"
 #include "support/menu_probe.h"
 #include "support/plugin_rows.h"
 #include "support/stderr_capture.h"
 #include "support/ustring_printer.h"
+#include "support/window_fixture.h"
 #include "support/window_peer.h"
 
 #include <algorithm>
@@ -20,7 +19,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/menuitem.h>
-#include <memory>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -49,7 +47,7 @@ give_to_nobody(const std::string& path)
          chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
 }
 
-class PlantedFileTest : public ::testing::Test
+class PlantedFileTest : public test::WindowFixture
 {
 protected:
   PlantedFileTest()
@@ -73,8 +71,6 @@ protected:
   }
   ~PlantedFileTest() override
   {
-    window.reset();
-    test::pump_pending();
     setenv("PATH", saved_path.c_str(), 1);
     std::error_code ignored;
     fs::remove_all(bin, ignored);
@@ -86,7 +82,7 @@ protected:
   std::string open()
   {
     test::StderrCapture err;
-    window = std::make_unique<LV2PluginList>();
+    build();
     return err.stop();
   }
 
@@ -132,8 +128,6 @@ protected:
     return test::never_within(300, [&] { return fs::exists(witness); });
   }
 
-  test::Lv2Fixture fixture;
-  std::unique_ptr<LV2PluginList> window;
   const std::string bin = "/tmp/quillon-bin";
   const std::string host = "/tmp/quillon-bin/recording-host";
   const std::string witness = "/tmp/quillon-host-ran";

@@ -2,7 +2,6 @@
 // host that records what it was given, Escape, a menu closed by clicking
 // elsewhere, and the copy of a URI.
 
-#include "app/plugin_list.h"
 #include "launch/state_text.h"
 #include "support/fake_host.h"
 #include "support/files.h"
@@ -11,6 +10,7 @@
 #include "support/menu_probe.h"
 #include "support/plugin_rows.h"
 #include "support/ustring_printer.h"
+#include "support/window_fixture.h"
 #include "support/window_peer.h"
 
 #include <filesystem>
@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/clipboard.h>
-#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -40,15 +39,10 @@ on_destroyed(GtkObject*, gpointer flag)
   *static_cast<bool*>(flag) = true;
 }
 
-class LaunchMenuTest : public ::testing::Test
+class LaunchMenuTest : public test::WindowFixture
 {
 protected:
   LaunchMenuTest() { fs::remove("/tmp/state.ttl"); }
-  ~LaunchMenuTest() override
-  {
-    window.reset();
-    test::pump_pending();
-  }
 
   void add_amp()
   {
@@ -78,14 +72,9 @@ protected:
 
   void open()
   {
-    window = std::make_unique<LV2PluginList>();
+    build();
     test::peer(*window).interpreter = host.command();
     test::pump_pending();
-  }
-
-  void select(const std::string& uri, int column = 0)
-  {
-    test::select(*window, uri, column);
   }
 
   void release_button(guint button)
@@ -109,8 +98,6 @@ protected:
 
   bool host_ran() { return host.ran(); }
 
-  test::Lv2Fixture fixture;
-  std::unique_ptr<LV2PluginList> window;
   test::FakeHost host;
 };
 

@@ -28,22 +28,21 @@ public:
   int toggles = 0;
 };
 
-class Shortcuts : public ::testing::Test
+class Shortcuts : public test::WindowFixture
 {
 protected:
   void SetUp() override
   {
     fixture.add_simple_plugin("a", "urn:q:a", "Alpha");
     fixture.add_simple_plugin("b", "urn:q:b", "Beta");
-    window = std::make_unique<ShortcutWindow>();
+    counted = &build<ShortcutWindow>();
     // Each Refresh puts a new store of rows in the view.
     test::peer(*window).tree_view.property_model().signal_changed().connect(
       [this] { ++refilled; });
     test::pump_pending();
     // The launch menu opened by a key is placed by its rows, not the menu
     // that waits for the presets.
-    ASSERT_TRUE(test::pump_until(
-      [this] { return !test::peer(*window).world_pending; }, 20000));
+    ASSERT_TRUE(world_read());
   }
 
   int refreshes() const { return refilled; }
@@ -54,8 +53,7 @@ protected:
     ASSERT_EQ(window->get_focus(), &widget);
   }
 
-  test::Lv2Fixture fixture;
-  std::unique_ptr<ShortcutWindow> window;
+  ShortcutWindow* counted = nullptr;
   int refilled = 0;
 };
 
@@ -73,10 +71,10 @@ TEST_F(Shortcuts, QuitRefreshAndHideActOncePerPressWhereverTheFocus)
     // A tap, then a key held through three presses: two actions each.
     test::tap_key(*window, GDK_KEY_q, GDK_CONTROL_MASK);
     test::hold_key(*window, GDK_KEY_Q, GDK_CONTROL_MASK | GDK_SHIFT_MASK, 3);
-    EXPECT_EQ(window->quits, 2 * round);
+    EXPECT_EQ(counted->quits, 2 * round);
     test::tap_key(*window, GDK_KEY_w, GDK_CONTROL_MASK);
     test::hold_key(*window, GDK_KEY_w, GDK_CONTROL_MASK, 3);
-    EXPECT_EQ(window->toggles, 2 * round);
+    EXPECT_EQ(counted->toggles, 2 * round);
     focus(*place);
     test::tap_key(*window, GDK_KEY_r, GDK_CONTROL_MASK);
     focus(*place);
@@ -87,7 +85,7 @@ TEST_F(Shortcuts, QuitRefreshAndHideActOncePerPressWhereverTheFocus)
   focus(*peer.search_combo.get_entry());
   test::tap_key(*window, GDK_KEY_q, 0);
   EXPECT_EQ(peer.search_combo.get_entry()->get_text(), "q");
-  EXPECT_EQ(window->quits, 6);
+  EXPECT_EQ(counted->quits, 6);
 }
 
 TEST_F(Shortcuts, ControlCCopiesTheSearchTextThereAndTheUriInTheList)
@@ -109,7 +107,7 @@ TEST_F(Shortcuts, ControlCCopiesTheSearchTextThereAndTheUriInTheList)
   focus(peer.tree_view);
   test::tap_key(*window, GDK_KEY_c, GDK_CONTROL_MASK);
   EXPECT_EQ(clipboard->wait_for_text(), "urn:q:b");
-  EXPECT_EQ(window->quits + window->toggles, 0);
+  EXPECT_EQ(counted->quits + counted->toggles, 0);
 }
 
 TEST_F(Shortcuts, FromTypingToTheLaunchMenuByKeyboard)

@@ -1,15 +1,12 @@
 // The real window over fixture bundles: rows, tooltips, counts, Refresh.
 
-#include "app/plugin_list.h"
-#include "support/lv2_fixture.h"
 #include "support/main_loop.h"
-#include "support/plugin_rows.h"
 #include "support/ustring_printer.h"
+#include "support/window_fixture.h"
 #include "support/window_peer.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,21 +15,7 @@ namespace {
 
 using test::port;
 
-class WindowTest : public ::testing::Test
-{
-protected:
-  void open() { window = std::make_unique<LV2PluginList>(); }
-
-  std::vector<std::string> names() const { return test::names(*window); }
-
-  Gtk::TreeModel::Row row_of(const std::string& uri) const
-  {
-    return test::row_of(*window, uri);
-  }
-
-  test::Lv2Fixture fixture;
-  std::unique_ptr<LV2PluginList> window;
-};
+using WindowTest = test::WindowFixture;
 
 TEST_F(WindowTest, ListsNamedPluginsInNameOrderWithTheirTexts)
 {
@@ -69,8 +52,7 @@ TEST_F(WindowTest, ListsNamedPluginsInNameOrderWithTheirTexts)
   EXPECT_EQ(delay.get_value(test::peer(*window).columns.tooltip),
             "Delay Plugin\nAudio Inputs: 1\nAudio Outputs: 1");
   // The rows get their plugins once the window's own world is read.
-  test::pump_until([this] { return !test::peer(*window).world_pending; },
-                   10000);
+  world_read();
   EXPECT_NE(delay.get_value(test::peer(*window).columns.plugin), nullptr);
   EXPECT_FALSE(delay.get_value(test::peer(*window).columns.favorite));
   EXPECT_FALSE(delay.get_value(test::peer(*window).columns.blacklisted));

@@ -12,39 +12,51 @@
 
 namespace quillon::test {
 
-namespace {
-
 void
-write_marks(const std::string& path, const std::vector<std::string>& marks)
+WindowFixture::TearDown()
 {
-  std::filesystem::create_directories(
-    std::filesystem::path(path).parent_path());
-  std::string text;
-  for (const auto& mark : marks)
-    text += mark + "\n";
-  write_file(path, text);
+  window.reset();
+  pump_pending();
+  write_marks({}, {});
 }
 
-} // namespace
+void
+WindowFixture::write_marks(const std::vector<std::string>& favorites,
+                           const std::vector<std::string>& blacklist)
+{
+  const std::string config = Glib::get_user_config_dir();
+  std::filesystem::create_directories(config);
+  for (const auto& [name, marks] :
+       { std::pair(config + "/quillon.conf", favorites),
+         std::pair(config + "/quillon.back", blacklist) }) {
+    std::error_code ignored;
+    std::filesystem::remove(name, ignored);
+    std::string text;
+    for (const auto& mark : marks)
+      text += mark + "\n";
+    if (!marks.empty())
+      write_file(name, text);
+  }
+}
 
 void
 WindowFixture::open(const std::vector<std::string>& favorites,
                     const std::vector<std::string>& blacklist)
 {
-  const std::string config = Glib::get_user_config_dir();
-  std::error_code ignored;
-  std::filesystem::remove(config + "/quillon.conf", ignored);
-  std::filesystem::remove(config + "/quillon.back", ignored);
-  if (!favorites.empty())
-    write_marks(config + "/quillon.conf", favorites);
-  if (!blacklist.empty())
-    write_marks(config + "/quillon.back", blacklist);
   // A scan that does not end fails the program at once.
   const Deadline deadline(120, "opening the window over the fixture");
-  window = std::make_unique<CountingWindow>();
+  write_marks(favorites, blacklist);
+  build();
   // The rows get their plugins once the window's own world is read; the
   // time before that is CatalogueCache's to test.
-  pump_until([this] { return !peer(*window).world_pending; }, 60000);
+  world_read(60000);
+}
+
+bool
+WindowFixture::world_read(int timeout_ms) const
+{
+  return pump_until([this] { return !peer(*window).world_pending; },
+                    timeout_ms);
 }
 
 void
@@ -65,7 +77,7 @@ WindowFixture::search(const std::string& text)
 std::string
 WindowFixture::tooltip_of(const std::string& uri) const
 {
-  const Gtk::TreeModel::Row row = row_of(*window, uri);
+  const Gtk::TreeModel::Row row = row_of(uri);
   return row ? row.get_value(test::peer(*window).columns.tooltip) : "";
 }
 

@@ -40,22 +40,52 @@ public:
   int search_changes = 0;
 };
 
+/// The window over the bundles of `fixture`. Each test leaves neither a
+/// window nor mark files behind.
 class WindowFixture : public ::testing::Test
 {
 protected:
-  /// Builds the window with the given marks loaded before the scan; ends
-  /// the test program when that takes more than two minutes.
+  void TearDown() override;
+
+  /// Builds the window with the given marks loaded before the scan, and
+  /// waits until it has read its world; ends the test program when that
+  /// takes more than two minutes.
   void open(const std::vector<std::string>& favorites = {},
             const std::vector<std::string>& blacklist = {});
+
+  /// Builds the window as a `Window`, a CountingWindow or one derived from
+  /// it, without waiting for its world.
+  template<class Window = CountingWindow>
+  Window& build()
+  {
+    window = std::make_unique<Window>();
+    return static_cast<Window&>(*window);
+  }
+
+  /// Runs the main loop until the window has read its world; tells whether
+  /// it did within `timeout_ms`.
+  bool world_read(int timeout_ms = 20000) const;
+
+  /// Makes the mark files hold the given URIs, one a line; an empty list
+  /// leaves no file.
+  static void write_marks(const std::vector<std::string>& favorites,
+                          const std::vector<std::string>& blacklist);
 
   /// The list read back and a row selected: see support/plugin_rows.h.
   std::vector<std::string> names() const { return test::names(*window); }
   std::vector<std::string> uris() const { return test::uris(*window); }
+  Gtk::TreeModel::Row row_of(const std::string& uri) const
+  {
+    return test::row_of(*window, uri);
+  }
   std::string path_of(const std::string& uri) const
   {
     return test::path_of(*window, uri);
   }
-  void select(const std::string& uri) { test::select(*window, uri); }
+  void select(const std::string& uri, int column = 0)
+  {
+    test::select(*window, uri, column);
+  }
 
   /// Clicks a check box as the user does: the toolkit flips the flag, then
   /// the program's handler runs. `column` is 1 (Favorite) or 2 (Blacklist).

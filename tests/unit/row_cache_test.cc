@@ -7,6 +7,7 @@
 #include "catalogue/row_cache.h"
 #include "catalogue/scan_progress.h"
 #include "support/cache_text.h"
+#include "support/clock_ahead.h"
 #include "support/files.h"
 #include "support/stderr_capture.h"
 
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -468,8 +468,10 @@ TEST_F(KeyWalk, AFreshChangeIsNotSettledAndLinkLoopsEnd)
 {
   fs::create_directory_symlink(top + "/lv2", top + "/lv2/a.lv2/loop");
   EXPECT_FALSE(fingerprint(inputs).settled);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  EXPECT_TRUE(fingerprint(inputs).settled);
+  {
+    const test::ClockAhead later;
+    EXPECT_TRUE(fingerprint(inputs).settled);
+  }
   test::write_file(top + "/lv2/a.lv2/a.ttl", "again");
   EXPECT_FALSE(fingerprint(inputs).settled);
 }
