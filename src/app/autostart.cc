@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -34,8 +33,7 @@ entry_text()
 bool
 enabled(const std::string& path)
 {
-  std::string error;
-  const std::optional<std::string> text = marks::read_file(path, error);
+  const Result<std::string> text = marks::read_file(path);
   if (!text)
     return false;
   // Keys of the main group only; a later group may say anything.
@@ -53,16 +51,14 @@ enabled(const std::string& path)
   return true;
 }
 
-std::string
+Result<>
 set_enabled(const std::string& path, bool on)
 {
-  std::string error;
-  if (on) {
-    marks::replace_file(path, entry_text(), error);
-  } else if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-    error = std::strerror(errno);
-  }
-  return error;
+  if (on)
+    return marks::replace_file(path, entry_text());
+  if (unlink(path.c_str()) != 0 && errno != ENOENT)
+    return Failure{ std::strerror(errno) };
+  return Done{};
 }
 
 } // namespace quillon::autostart

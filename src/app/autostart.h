@@ -5,6 +5,8 @@
 // default) that the session starts at login, here with the window hidden
 // in the tray.
 
+#include "common/failure.h"
+
 #include <string>
 
 namespace quillon::autostart {
@@ -22,9 +24,8 @@ entry_text();
 bool
 enabled(const std::string& path);
 
-/// Writes the entry (whole, or not at all) or removes it. The system's
-/// reason when that failed, empty otherwise.
-std::string
+/// Writes the entry (whole, or not at all) or removes it.
+Result<>
 set_enabled(const std::string& path, bool on);
 
 } // namespace quillon::autostart

@@ -127,8 +127,8 @@ public:
   void load_bl_list();
   /// Save a mark list; false (with a diagnostic, and the reason in
   /// `reason` when given) when it was not saved.
-  bool save_fav_list(std::string* reason = nullptr);
-  bool save_bl_list(std::string* reason = nullptr);
+  Result<> save_fav_list();
+  Result<> save_bl_list();
   /// A message window that names the mark file that could not be saved and
   /// why, and offers to quit without saving or to keep running.
   void tell_failed_save(const Glib::ustring& file, const std::string& reason);

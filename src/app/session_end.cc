@@ -33,7 +33,7 @@ SessionEnd::save()
     return false;
   // A failure is reported and the session still ends: nothing can keep
   // the marks once it is over.
-  marks::save_mark_files(changed_lists());
+  (void)marks::save_mark_files(changed_lists());
   return true;
 }
 

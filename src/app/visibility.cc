@@ -169,10 +169,9 @@ LV2PluginList::on_autostart_toggled()
   const bool wanted = autostart_item.get_active();
   if (wanted == autostart::enabled(path))
     return;
-  const std::string error = autostart::set_enabled(path, wanted);
-  if (!error.empty())
+  if (const Result<> set = autostart::set_enabled(path, wanted); !set)
     diagnostic(
-      _("quillon: cannot write %s: %s\n"), path.c_str(), error.c_str());
+      _("quillon: cannot write %s: %s\n"), path.c_str(), set.reason().c_str());
   show_autostart_state();
 }
 

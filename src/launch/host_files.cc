@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -98,25 +99,23 @@ read_chosen_host(const std::string& directory)
 {
   if (directory.empty())
     return std::nullopt;
-  std::string error;
-  std::optional<std::string> text =
-    marks::read_file(directory + "/" + chosen_host_file, error);
+  // No file yet, or one that cannot be read: no host was chosen.
+  Result<std::string> text =
+    marks::read_file(directory + "/" + chosen_host_file);
   if (!text)
     return std::nullopt;
   const auto end = text->find('\n');
-  if (end != std::string::npos)
-    text->resize(end);
-  return text;
+  return text->substr(0, end);
 }
 
-bool
+Result<>
 save_chosen_host(const std::string& directory, const std::string& host)
 {
-  if (directory.empty() || host.find('\n') != std::string::npos)
-    return false;
-  std::string error;
-  return marks::replace_file(
-    directory + "/" + chosen_host_file, host + "\n", error);
+  if (directory.empty())
+    return Failure{ std::strerror(ENOENT) };
+  if (host.find('\n') != std::string::npos)
+    return Failure{ std::strerror(EINVAL) };
+  return marks::replace_file(directory + "/" + chosen_host_file, host + "\n");
 }
 
 } // namespace quillon::launch

@@ -3,6 +3,7 @@
 // The files a launch leaves in the user's state directory: the log of each
 // host's output, and the host chosen in the drop-down.
 
+#include "common/failure.h"
 #include "common/posix_io.h"
 
 #include <optional>
@@ -41,8 +42,7 @@ std::optional<std::string>
 read_chosen_host(const std::string& directory);
 
 /// Keeps `host` for the next run (by a rename: never a part of a file).
-/// False when it could not be written.
-bool
+Result<>
 save_chosen_host(const std::string& directory, const std::string& host);
 
 } // namespace quillon::launch

@@ -95,8 +95,7 @@ HostKindCache::load()
   if (loaded)
     return;
   loaded = true;
-  std::string error;
-  if (const auto text = marks::read_file(path, error))
+  if (const Result<std::string> text = marks::read_file(path))
     entries = parse(*text);
 }
 
@@ -121,8 +120,8 @@ HostKindCache::store(const ProgramStamp& stamp, StateArgument argument)
   entries[stamp] = argument;
   if (path.empty())
     return;
-  std::string error;
-  (void)marks::replace_file(path, format(entries), error);
+  // Only a saving: a cache that cannot be written is learnt again.
+  (void)marks::replace_file(path, format(entries));
 }
 
 std::string

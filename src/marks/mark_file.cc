@@ -52,16 +52,16 @@ path_exists(const std::string& path)
   return lstat(path.c_str(), &info) == 0;
 }
 
-std::optional<std::string>
-read_file(const std::string& path, std::string& error)
+Result<std::string>
+read_file(const std::string& path)
 {
   gchar* contents = nullptr;
   gsize length = 0;
   GError* failure = nullptr;
   if (!g_file_get_contents(path.c_str(), &contents, &length, &failure)) {
-    error = failure ? failure->message : std::strerror(EIO);
+    Failure why{ failure ? failure->message : std::strerror(EIO) };
     g_clear_error(&failure);
-    return std::nullopt;
+    return why;
   }
   std::string bytes(contents, length);
   g_free(contents);
@@ -87,27 +87,21 @@ target_of(const std::string& path)
 
 } // namespace
 
-bool
-replace_file(const std::string& path,
-             const std::string& bytes,
-             std::string& error)
+Result<>
+replace_file(const std::string& path, const std::string& bytes)
 {
   const std::string target = target_of(path);
   gchar* directory = g_path_get_dirname(target.c_str());
   const int made = g_mkdir_with_parents(directory, 0700);
   g_free(directory);
-  if (made != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
+  if (made != 0)
+    return Failure{ std::strerror(errno) };
 
   std::string temporary = target + ".XXXXXX";
   FileDescriptor file(
     g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0666));
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
+  if (!file)
+    return Failure{ std::strerror(errno) };
   // A replaced file keeps its permissions; a new one gets the usual mode
   // (0666 less the umask), as if created directly.
   struct stat old_info;
@@ -136,32 +130,30 @@ replace_file(const std::string& path,
     });
     g_free(base);
     g_free(folder);
-    return true;
+    return Done{};
   }
-  error = std::strerror(failed_errno);
   g_unlink(temporary.c_str());
-  return false;
+  return Failure{ std::strerror(failed_errno) };
 }
 
-bool
-save_mark_file(const MarkWrite& write, std::string* reason)
+Result<>
+save_mark_file(const MarkWrite& write)
 {
-  std::string error;
-  if (replace_file(write.path, write.bytes, error))
-    return true;
-  if (reason)
-    *reason = error;
-  diagnostic(
-    _("quillon: cannot save %s: %s\n"), write.path.c_str(), error.c_str());
-  return false;
+  Result<> saved = replace_file(write.path, write.bytes);
+  if (!saved)
+    diagnostic(_("quillon: cannot save %s: %s\n"),
+               write.path.c_str(),
+               saved.reason().c_str());
+  return saved;
 }
 
-bool
+Result<>
 save_mark_files(const std::vector<MarkWrite>& writes)
 {
-  bool all_saved = true;
+  Result<> all_saved = Done{};
   for (const MarkWrite& write : writes)
-    all_saved = save_mark_file(write) && all_saved;
+    if (Result<> saved = save_mark_file(write); !saved)
+      all_saved = std::move(saved);
   return all_saved;
 }
 

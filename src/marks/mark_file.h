@@ -5,8 +5,9 @@
 // blank lines, duplicates, bytes that are not UTF-8), so what is read is
 // written back byte for byte.
 
+#include "common/failure.h"
+
 #include <glibmm/ustring.h>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,18 +26,16 @@ format_marks(const std::vector<Glib::ustring>& entries);
 bool
 path_exists(const std::string& path);
 
-/// The bytes of the file at `path`, or nothing with `error` set.
-std::optional<std::string>
-read_file(const std::string& path, std::string& error);
+/// The bytes of the file at `path`, or why they cannot be read.
+Result<std::string>
+read_file(const std::string& path);
 
 /// Replaces the file at `path` (through a symbolic link: its target) with
 /// `bytes`: written to a temporary file beside it, flushed to disk and then
 /// renamed over it, so that a failure at any point leaves the old file
 /// whole. Creates the directory (mode 0700, with parents) when missing.
-bool
-replace_file(const std::string& path,
-             const std::string& bytes,
-             std::string& error);
+Result<>
+replace_file(const std::string& path, const std::string& bytes);
 
 /// One mark list file to write: its path and its whole new contents.
 struct MarkWrite
@@ -45,14 +44,14 @@ struct MarkWrite
   std::string bytes;
 };
 
-/// Replaces one mark list file; false, with a diagnostic naming the file
-/// and the reason, when it was not saved.
-bool
-save_mark_file(const MarkWrite& write, std::string* reason = nullptr);
+/// Replaces one mark list file; when it was not saved, a diagnostic names
+/// the file and the reason, which the result also gives.
+Result<>
+save_mark_file(const MarkWrite& write);
 
 /// Saves each file in order; one that fails is reported and the next is
-/// still tried. True when all were saved.
-bool
+/// still tried. Fails with the last failure's reason.
+Result<>
 save_mark_files(const std::vector<MarkWrite>& writes);
 
 } // namespace quillon::marks

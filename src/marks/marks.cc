@@ -22,20 +22,19 @@ load_marks(const Glib::ustring& user_file, const Glib::ustring& system_file)
   for (const Glib::ustring& path : { user_file, system_file }) {
     if (!marks::path_exists(path))
       continue;
-    std::string error;
-    if (const auto bytes = marks::read_file(path, error))
+    const Result<std::string> bytes = marks::read_file(path);
+    if (bytes)
       return marks::parse_marks(*bytes);
-    diagnostic(_("quillon: cannot read %s: %s\n"), path.c_str(), error.c_str());
+    diagnostic(
+      _("quillon: cannot read %s: %s\n"), path.c_str(), bytes.reason().c_str());
   }
   return {};
 }
 
-bool
-save_marks(const Glib::ustring& path,
-           const std::vector<Glib::ustring>& marks,
-           std::string* reason)
+Result<>
+save_marks(const Glib::ustring& path, const std::vector<Glib::ustring>& marks)
 {
-  return marks::save_mark_file({ path, marks::format_marks(marks) }, reason);
+  return marks::save_mark_file({ path, marks::format_marks(marks) });
 }
 
 } // namespace
@@ -112,16 +111,16 @@ LV2PluginList::load_bl_list()
   blacklist.insert(blacklist.end(), loaded.begin(), loaded.end());
 }
 
-bool
-LV2PluginList::save_fav_list(std::string* reason)
+Result<>
+LV2PluginList::save_fav_list()
 {
-  return save_marks(fav_file, favorites, reason);
+  return save_marks(fav_file, favorites);
 }
 
-bool
-LV2PluginList::save_bl_list(std::string* reason)
+Result<>
+LV2PluginList::save_bl_list()
 {
-  return save_marks(bl_file, blacklist, reason);
+  return save_marks(bl_file, blacklist);
 }
 
 std::vector<marks::MarkWrite>
@@ -141,14 +140,17 @@ LV2PluginList::on_quit()
   // A list that cannot be saved keeps the program running with its marks,
   // so that nothing is lost and a later quit can try again; the user is
   // told why, and may quit without saving.
-  std::string reason;
-  if (fav_changed && !save_fav_list(&reason)) {
-    tell_failed_save(fav_file, reason);
-    return;
+  if (fav_changed) {
+    if (const Result<> saved = save_fav_list(); !saved) {
+      tell_failed_save(fav_file, saved.reason());
+      return;
+    }
   }
-  if (bl_changed && !save_bl_list(&reason)) {
-    tell_failed_save(bl_file, reason);
-    return;
+  if (bl_changed) {
+    if (const Result<> saved = save_bl_list(); !saved) {
+      tell_failed_save(bl_file, saved.reason());
+      return;
+    }
   }
   save_failure.reset();
   Gtk::Main::quit();

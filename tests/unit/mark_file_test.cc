@@ -70,8 +70,8 @@ protected:
 TEST_F(ReplaceFile, CreatesMissingDirectoriesPrivately)
 {
   const fs::path file = directory / "config" / "deeper" / "quillon.conf";
-  std::string error;
-  ASSERT_TRUE(replace_file(file, "urn:a\n", error)) << error;
+  const Result<> saved = replace_file(file, "urn:a\n");
+  ASSERT_TRUE(saved) << saved.reason();
   EXPECT_EQ(test::read_file(file), "urn:a\n");
   struct stat info;
   ASSERT_EQ(stat((directory / "config").c_str(), &info), 0);
@@ -86,8 +86,8 @@ TEST_F(ReplaceFile, KeepsModeAndWritesThroughSymbolicLinks)
   fs::permissions(real, fs::perms(0640));
   const fs::path link = directory / "quillon.conf";
   fs::create_symlink(real, link);
-  std::string error;
-  ASSERT_TRUE(replace_file(link, "new\n", error)) << error;
+  const Result<> saved = replace_file(link, "new\n");
+  ASSERT_TRUE(saved) << saved.reason();
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(test::read_file(real), "new\n");
   EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640));
@@ -113,8 +113,8 @@ TEST_F(ReplaceFile, RemovesOnlyItsOwnOldLeftovers)
   place("quillon.back.Ab3xY9", true);
   place("quillon.conf.Ab3xY", true);
   fs::create_symlink("quillon.conf.old", directory / "quillon.conf.Lnk123");
-  std::string error;
-  ASSERT_TRUE(replace_file(file, "urn:a\n", error)) << error;
+  const Result<> saved = replace_file(file, "urn:a\n");
+  ASSERT_TRUE(saved) << saved.reason();
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(directory))
     left.insert(entry.path().filename());
@@ -129,12 +129,11 @@ TEST_F(ReplaceFile, RemovesOnlyItsOwnOldLeftovers)
 
 TEST_F(ReplaceFile, ReadErrorsAreReported)
 {
-  std::string error;
-  EXPECT_FALSE(read_file(directory / "missing", error));
-  EXPECT_FALSE(error.empty());
-  error.clear();
-  EXPECT_FALSE(read_file(directory, error)); // a directory
-  EXPECT_FALSE(error.empty());
+  for (const fs::path& path : { directory / "missing", directory }) {
+    const Result<std::string> read = read_file(path);
+    ASSERT_FALSE(read) << path;
+    EXPECT_FALSE(read.reason().empty()) << path;
+  }
   EXPECT_TRUE(path_exists(directory));
   EXPECT_FALSE(path_exists(directory / "missing"));
 }
