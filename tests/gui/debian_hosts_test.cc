@@ -91,11 +91,7 @@ TEST_F(DebianHosts, TheQt5HostOfJalv16IsNotHandedAPreset)
                             amp + "> ; rdfs:label \"Loud\" .");
   window->on_refresh();
   test::peer(*window).interpreter = "jalv.qt5";
-  test::select(*window, amp);
-  window->show_launch_menu();
-  Gtk::Menu* menu = test::shown_menu();
-  ASSERT_NE(menu, nullptr);
-  test::choose(menu, test::item_of(menu, "Loud"));
+  launch(amp, "Loud");
   // Its help, asked without a display, names no way to load a state.
   ASSERT_TRUE(
     test::pump_until([] { return !test::shown_messages().empty(); }, 10000));

@@ -101,11 +101,7 @@ protected:
   void launch_default(const std::string& interpreter)
   {
     test::peer(*window).interpreter = interpreter;
-    test::select(*window, "urn:q:amp");
-    window->show_launch_menu();
-    Gtk::Menu* menu = test::shown_menu();
-    ASSERT_NE(menu, nullptr);
-    test::choose(menu, test::item_of(menu, "Default"));
+    launch("urn:q:amp", "Default");
   }
 
   bool messages_reach(std::size_t count, int timeout_ms = test::launch_wait_ms)
@@ -184,11 +180,7 @@ TEST_F(HostLaunchTest, NoHostRunsNothingAndSaysSo)
                           "<urn:q:amp#warm> a pset:Preset ; "
                           "lv2:appliesTo <urn:q:amp> ; rdfs:label \"Warm\" .");
   window->on_refresh();
-  test::select(*window, "urn:q:amp");
-  window->show_launch_menu();
-  Gtk::Menu* menu = test::shown_menu();
-  ASSERT_NE(menu, nullptr);
-  test::choose(menu, test::item_of(menu, "Warm"));
+  launch("urn:q:amp", "Warm");
   ASSERT_TRUE(messages_reach(1));
   EXPECT_FALSE(fs::exists("/tmp/state.ttl"));
   GtkWidget* const message = shown_messages().at(0).window;
@@ -280,11 +272,7 @@ TEST_F(HostLaunchTest, EachJalvFrom16To110GetsThePresetItCanLoad)
     setenv("PATH", (dir + ":" + saved_path).c_str(), 1);
     test::peer(*window).interpreter = c.interpreter;
     test::peer(*window).presets.set_hosts({ "jalv -s", c.interpreter });
-    test::select(*window, "urn:q:amp");
-    window->show_launch_menu();
-    Gtk::Menu* menu = test::shown_menu();
-    ASSERT_NE(menu, nullptr);
-    test::choose(menu, test::item_of(menu, "Warm"));
+    launch("urn:q:amp", "Warm");
     const std::string what = c.version + " " + c.interpreter;
     if (c.arguments.empty()) {
       // Told, with a host that can, and nothing started.

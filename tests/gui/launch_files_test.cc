@@ -303,9 +303,7 @@ TEST_F(PlantedFileTest, HostileUriReachesTheHostAsOneArgument)
   open();
   test::peer(*window).interpreter = host;
   ASSERT_EQ(test::uris(*window), std::vector<std::string>{ uri });
-  test::select(*window, uri);
-  window->show_launch_menu();
-  Gtk::Menu* menu = test::shown_menu();
+  Gtk::Menu* menu = launch_menu(uri);
   ASSERT_NE(menu, nullptr);
   Gtk::MenuItem* default_item = test::item_of(menu, "Default");
   ASSERT_NE(default_item, nullptr);

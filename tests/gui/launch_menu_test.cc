@@ -139,9 +139,7 @@ TEST_F(LaunchMenuTest, DefaultRunsTheHostWithTheUriAndClearsTheSelection)
   add_amp();
   fixture.add_simple_plugin("bare", "urn:q:bare", "Bare");
   open();
-  select("urn:q:amp");
-  window->show_launch_menu();
-  Gtk::Menu* menu = shown_menu();
+  Gtk::Menu* menu = launch_menu("urn:q:amp");
   ASSERT_NE(menu, nullptr);
   bool destroyed = false;
   g_signal_connect(
@@ -167,12 +165,7 @@ TEST_F(LaunchMenuTest, PresetWritesTheStateFileAndRunsTheHostWithIt)
 {
   add_amp();
   open();
-  select("urn:q:amp");
-  window->show_launch_menu();
-  Gtk::Menu* menu = shown_menu();
-  ASSERT_NE(menu, nullptr);
-
-  choose(menu, item_of(menu, "Warm"));
+  launch("urn:q:amp", "Warm");
   ASSERT_TRUE(host_ran());
   EXPECT_EQ(recorded_argv(),
             (std::vector<std::string>{ "-l", "/tmp/state.ttl", "urn:q:amp" }));
@@ -190,11 +183,7 @@ TEST_F(LaunchMenuTest, PresetWritesTheStateFileAndRunsTheHostWithIt)
 
   // A second launch replaces the whole file.
   host.forget();
-  select("urn:q:amp");
-  window->show_launch_menu();
-  menu = shown_menu();
-  ASSERT_NE(menu, nullptr);
-  choose(menu, item_of(menu, "Bright"));
+  launch("urn:q:amp", "Bright");
   ASSERT_TRUE(host_ran());
   const std::string second = read_file("/tmp/state.ttl");
   EXPECT_NE(second.find("\"Bright\""), std::string::npos);
@@ -205,9 +194,7 @@ TEST_F(LaunchMenuTest, EscapeEndsTheMenuOtherKeysDoNot)
 {
   add_amp();
   open();
-  select("urn:q:amp");
-  window->show_launch_menu();
-  Gtk::Menu* menu = shown_menu();
+  Gtk::Menu* menu = launch_menu("urn:q:amp");
   ASSERT_NE(menu, nullptr);
   bool destroyed = false;
   g_signal_connect(
@@ -234,9 +221,7 @@ TEST_F(LaunchMenuTest, MenuClosedElsewhereIsReleasedOnce)
 {
   add_amp();
   open();
-  select("urn:q:amp");
-  window->show_launch_menu();
-  Gtk::Menu* menu = shown_menu();
+  Gtk::Menu* menu = launch_menu("urn:q:amp");
   ASSERT_NE(menu, nullptr);
   bool destroyed = false;
   g_signal_connect(

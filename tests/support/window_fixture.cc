@@ -3,6 +3,7 @@
 #include "support/deadline.h"
 #include "support/files.h"
 #include "support/main_loop.h"
+#include "support/menu_probe.h"
 #include "support/window_peer.h"
 
 #include <filesystem>
@@ -57,6 +58,23 @@ WindowFixture::world_read(int timeout_ms) const
 {
   return pump_until([this] { return !peer(*window).world_pending; },
                     timeout_ms);
+}
+
+Gtk::Menu*
+WindowFixture::launch_menu(const std::string& uri)
+{
+  select(uri);
+  window->show_launch_menu();
+  Gtk::Menu* const menu = shown_menu();
+  EXPECT_NE(menu, nullptr) << "no launch menu for " << uri;
+  return menu;
+}
+
+void
+WindowFixture::launch(const std::string& uri, const std::string& label)
+{
+  if (Gtk::Menu* const menu = launch_menu(uri))
+    choose(menu, item_of(menu, label));
 }
 
 void

@@ -8,6 +8,7 @@
 #include "support/plugin_rows.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/menu.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,12 @@ protected:
   {
     test::select(*window, uri, column);
   }
+
+  /// Selects the row of `uri` and opens its launch menu, as a click on its
+  /// name does; a test failure and null when no menu shows.
+  Gtk::Menu* launch_menu(const std::string& uri);
+  /// Chooses `label` ("Default", or a preset's) in the launch menu of `uri`.
+  void launch(const std::string& uri, const std::string& label);
 
   /// Clicks a check box as the user does: the toolkit flips the flag, then
   /// the program's handler runs. `column` is 1 (Favorite) or 2 (Blacklist).
