@@ -62,23 +62,6 @@ choose_default()
   chosen_at=$(date +%s%N)
 }
 
-# wait_for_host_window SECONDS: prints the id of jalv.gtk3's window.
-wait_for_host_window()
-{
-  limit=$(($1 * 20))
-  i=0
-  while [ $i -lt $limit ]; do
-    id=$(xdotool search --onlyvisible --class '^jalv.gtk3$' 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.05
-    i=$((i + 1))
-  done
-  return 1
-}
-
 # gone PID: waits up to five seconds for a process that is not a child of
 # this shell to end.
 gone()
@@ -188,7 +171,7 @@ on_pipewire()
   done
 
   choose_default "$window"
-  if host_window=$(wait_for_host_window 20); then
+  if host_window=$(first_window 20 --class '^jalv.gtk3$'); then
     pass "on PipeWire, jalv.gtk3 shows $(xdotool getwindowname "$host_window")" \
       "$(ms_since "$chosen_at") ms after the choice"
   else
@@ -260,7 +243,7 @@ if ! window=$(wait_for_window "LV2 plugs" 30); then
   fail "no quillon window"; finish
 fi
 choose_default "$window"
-if host_window=$(wait_for_host_window 15); then
+if host_window=$(first_window 15 --class '^jalv.gtk3$'); then
   pass "jalv.gtk3 shows $(xdotool getwindowname "$host_window")" \
     "$(ms_since "$chosen_at") ms after the choice"
 else

@@ -68,14 +68,15 @@ empty_lv2_path()
   echo "$dir"
 }
 
-# wait_for_window NAME [SECONDS]: prints the id of the first visible window
-# whose name is NAME, or fails after SECONDS (default 20).
-wait_for_window()
+# first_window SECONDS ARGS...: prints the id of the first visible window
+# that `xdotool search ARGS` finds, or fails after SECONDS.
+first_window()
 {
-  limit=$(( ${2:-20} * 20 ))
+  limit=$(($1 * 20))
+  shift
   i=0
   while [ $i -lt $limit ]; do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then
       echo "$id"
       return 0
@@ -84,6 +85,13 @@ wait_for_window()
     i=$((i + 1))
   done
   return 1
+}
+
+# wait_for_window NAME [SECONDS]: prints the id of the first visible window
+# whose name is NAME, or fails after SECONDS (default 20).
+wait_for_window()
+{
+  first_window "${2:-20}" --name "^$1\$"
 }
 
 # wait_for_exit PID [SECONDS]: waits for a child of this shell to end and
