@@ -4,6 +4,7 @@
 
 #include "catalogue/cached_scan.h"
 #include "catalogue/world_load.h"
+#include "common/glib_string.h"
 #include "control/control_fifo.h"
 #include "control/global_hot_key.h"
 
@@ -41,13 +42,12 @@ ensure_base_color(Gtk::Widget& widget)
   if (!style || gtk_style_lookup_color(style, "base_color", &color))
     return;
   color = style->base[GTK_STATE_NORMAL];
-  gchar* scheme = g_strdup_printf(
-    "base_color:#%04x%04x%04x", color.red, color.green, color.blue);
+  const GlibString scheme(g_strdup_printf(
+    "base_color:#%04x%04x%04x", color.red, color.green, color.blue));
   g_object_set(gtk_widget_get_settings(widget.gobj()),
                "gtk-color-scheme",
-               scheme,
+               scheme.get(),
                nullptr);
-  g_free(scheme);
 }
 
 Glib::RefPtr<Gdk::Pixbuf>

@@ -1,5 +1,6 @@
 #include "catalogue/text_rules.h"
 
+#include "common/glib_string.h"
 #include "common/number_text.h"
 
 #include <algorithm>
@@ -85,9 +86,7 @@ cut_name_tooltip_text(const Glib::ustring& name, const Glib::ustring& tooltip)
 std::string
 lowered(const Glib::ustring& text)
 {
-  gchar* down = g_utf8_strdown(text.data(), text.bytes());
-  std::string result(down);
-  g_free(down);
+  std::string result = taken_string(g_utf8_strdown(text.data(), text.bytes()));
   // A capital sigma lowers to final sigma at the end of a word and to
   // sigma elsewhere, so a name lowered alone ("ηχος") would differ from the
   // same name lowered with the class label joined after it ("ηχοσdelay"),
@@ -107,17 +106,16 @@ namespace {
 std::string
 without_marks(const std::string& text)
 {
-  gchar* decomposed =
-    g_utf8_normalize(text.data(), gssize(text.size()), G_NORMALIZE_ALL);
+  const GlibString decomposed(
+    g_utf8_normalize(text.data(), gssize(text.size()), G_NORMALIZE_ALL));
   if (!decomposed)
     return text;
   std::string result;
   result.reserve(text.size());
   // The pointer is not const: g_utf8_next_char casts its result to char*.
-  for (gchar* at = decomposed; *at; at = g_utf8_next_char(at))
+  for (gchar* at = decomposed.get(); *at; at = g_utf8_next_char(at))
     if (!g_unichar_ismark(g_utf8_get_char(at)))
       result.append(at, std::size_t(g_utf8_next_char(at) - at));
-  g_free(decomposed);
   return result;
 }
 

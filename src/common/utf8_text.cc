@@ -1,5 +1,7 @@
 #include "common/utf8_text.h"
 
+#include "common/glib_string.h"
+
 #include <glib.h>
 
 namespace quillon {
@@ -11,10 +13,7 @@ valid_text(const char* text)
     return Glib::ustring();
   if (g_utf8_validate(text, -1, nullptr))
     return Glib::ustring(text);
-  gchar* made_valid = g_utf8_make_valid(text, -1);
-  Glib::ustring result(made_valid);
-  g_free(made_valid);
-  return result;
+  return taken_string(g_utf8_make_valid(text, -1));
 }
 
 Glib::ustring
@@ -49,10 +48,7 @@ shown_text(const char* text)
 std::string
 collation_key(const Glib::ustring& text)
 {
-  gchar* key = g_utf8_collate_key(text.data(), text.bytes());
-  std::string result(key);
-  g_free(key);
-  return result;
+  return taken_string(g_utf8_collate_key(text.data(), text.bytes()));
 }
 
 } // namespace quillon

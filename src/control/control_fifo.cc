@@ -2,6 +2,7 @@
 
 #include "app/window_control.h"
 #include "common/diagnostics.h"
+#include "common/glib_string.h"
 #include "common/posix_io.h"
 #include "control/fifo_path.h"
 #include "control/messages.h"
@@ -83,9 +84,8 @@ ControlFifo::open_fifo()
   foreign_told = true;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const std::string candidate = control::private_fifo_path(getuid(), runtime);
-  gchar* folder = g_path_get_dirname(candidate.c_str());
-  const std::string directory = folder;
-  g_free(folder);
+  const std::string directory =
+    taken_string(g_path_get_dirname(candidate.c_str()));
   if (directory == control::private_fifo_directory(getuid()))
     mkdir(directory.c_str(), 0700);
   struct stat status;

@@ -1,5 +1,6 @@
 #include "launch/host_kind.h"
 
+#include "common/glib_string.h"
 #include "marks/mark_file.h"
 
 #include <glib.h>
@@ -68,12 +69,11 @@ stamp_program(const std::string& program)
 {
   if (program.empty())
     return std::nullopt;
-  gchar* found = g_find_program_in_path(program.c_str());
+  const GlibString found(g_find_program_in_path(program.c_str()));
   if (!found)
     return std::nullopt;
   ProgramStamp stamp;
-  stamp.path = found;
-  g_free(found);
+  stamp.path = found.get();
   struct stat status
   {};
   if (stat(stamp.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))

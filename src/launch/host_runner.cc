@@ -1,6 +1,7 @@
 #include "launch/host_runner.h"
 
 #include "catalogue/lv2_path.h"
+#include "common/glib_string.h"
 #include "common/posix_io.h"
 #include "launch/host_files.h"
 #include "launch/host_outcome.h"
@@ -100,12 +101,11 @@ char**
 host_environment(const std::vector<std::string>& changes)
 {
   char** environment = g_get_environ();
-  char* current_dir = g_get_current_dir();
+  const std::string current_dir = taken_string(g_get_current_dir());
   if (const auto path = catalogue::absolute_lv2_path(
         g_environ_getenv(environment, "LV2_PATH"), current_dir))
     environment =
       g_environ_setenv(environment, "LV2_PATH", path->c_str(), TRUE);
-  g_free(current_dir);
   for (const std::string& change : changes) {
     const auto equals = change.find('=');
     if (equals != std::string::npos)

@@ -1,6 +1,7 @@
 #include "marks/mark_file.h"
 
 #include "common/diagnostics.h"
+#include "common/glib_string.h"
 #include "common/posix_io.h"
 
 #include <cerrno>
@@ -63,9 +64,8 @@ read_file(const std::string& path)
     g_clear_error(&failure);
     return why;
   }
-  std::string bytes(contents, length);
-  g_free(contents);
-  return bytes;
+  const GlibString owned(contents);
+  return std::string(contents, length);
 }
 
 namespace {
@@ -91,10 +91,8 @@ Result<>
 replace_file(const std::string& path, const std::string& bytes)
 {
   const std::string target = target_of(path);
-  gchar* directory = g_path_get_dirname(target.c_str());
-  const int made = g_mkdir_with_parents(directory, 0700);
-  g_free(directory);
-  if (made != 0)
+  const GlibString directory(g_path_get_dirname(target.c_str()));
+  if (g_mkdir_with_parents(directory.get(), 0700) != 0)
     return Failure{ std::strerror(errno) };
 
   std::string temporary = target + ".XXXXXX";
@@ -123,13 +121,11 @@ replace_file(const std::string& path, const std::string& bytes)
     failed_errno = errno;
   if (failed_errno == 0) {
     // What earlier saves, killed midway, left beside the file.
-    gchar* folder = g_path_get_dirname(target.c_str());
-    gchar* base = g_path_get_basename(target.c_str());
-    remove_leftovers(folder, [base](const std::string& name) {
-      return temporary_name_of(name, base);
-    });
-    g_free(base);
-    g_free(folder);
+    const std::string base = taken_string(g_path_get_basename(target.c_str()));
+    remove_leftovers(taken_string(g_path_get_dirname(target.c_str())),
+                     [&base](const std::string& name) {
+                       return temporary_name_of(name, base);
+                     });
     return Done{};
   }
   g_unlink(temporary.c_str());
